@@ -1,0 +1,44 @@
+#include "scroll.h"
+
+#include <cerrno>
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+constexpr char frame_format[] = "\r%.78s";
+
+// The N of the "%.Ns" conversion in a frame format.
+constexpr int precision_of(std::string_view format)
+{
+    int precision = 0;
+    for (const char c : format.substr(format.find('.') + 1)) {
+        if (c < '0' || c > '9')
+            break;
+        precision = precision * 10 + (c - '0');
+    }
+    return precision;
+}
+
+static_assert(precision_of(frame_format) == window_width, "a frame must show exactly one window of text");
+
+constexpr std::size_t block_size = 4096;
+
+} // namespace
+
+int scroll(const char* text, std::FILE* out, bool interactive, void (*pause)(int ms))
+{
+    std::setvbuf(out, nullptr, _IOFBF, block_size);
+    int first_error = 0;
+    const auto length = static_cast<std::ptrdiff_t>(std::strlen(text));
+    for (std::ptrdiff_t i = 0; i < length; ++i) {
+        const bool written = std::fprintf(out, frame_format, text + i) >= 0 && (!interactive || std::fflush(out) == 0);
+        if (!written && first_error == 0)
+            first_error = errno;
+        pause(frame_delay_ms);
+    }
+    if (std::fflush(out) != 0 && first_error == 0)
+        first_error = errno;
+    return first_error;
+}

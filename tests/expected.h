@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// What a run must write, worked out here the plain way rather than through printf: for each
+// position, a carriage return and the next 78 characters (fewer near the end).
+inline std::string expected_frame(std::string_view text, std::size_t position)
+{
+    return "\r" + std::string(text.substr(position, 78));
+}
+
+inline std::string expected_stream(std::string_view text)
+{
+    std::string stream;
+    for (std::size_t position = 0; position < text.size(); ++position)
+        stream += expected_frame(text, position);
+    return stream;
+}

@@ -1,0 +1,177 @@
+// The loop itself, on a real file, with a pause that records instead of waiting.
+#include "expected.h"
+#include "scroll.h"
+#include "scroll_text.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+// The file the loop writes to, and what had reached it each time the loop paused.
+std::FILE* sink = nullptr;
+struct Pause {
+    int ms;
+    long long bytes_in_file;
+};
+std::vector<Pause> pauses;
+
+long long bytes_in(std::FILE* file)
+{
+    struct stat status {};
+    fstat(fileno(file), &status);
+    return status.st_size;
+}
+
+void recording_pause(int ms)
+{
+    pauses.push_back({ms, bytes_in(sink)});
+}
+
+std::string contents(std::FILE* file)
+{
+    std::string all(static_cast<std::size_t>(bytes_in(file)), '\0');
+    std::rewind(file);
+    all.resize(std::fread(all.data(), 1, all.size(), file));
+    return all;
+}
+
+// Characters that differ from their neighbours, so a window one place off shows.
+std::string counting(std::size_t length)
+{
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i)
+        text += static_cast<char>('0' + i % 75);
+    return text;
+}
+
+struct TextCase {
+    std::string name;
+    std::string text;
+    std::size_t frames;
+    std::size_t bytes;
+};
+
+void PrintTo(const TextCase& text_case, std::ostream* out)
+{
+    *out << text_case.name;
+}
+
+// Bytes: one carriage return per frame, plus the characters each window shows.
+const TextCase text_cases[] = {
+    {"Empty", "", 0, 0},
+    {"OneCharacter", "x", 1, 1 + 1},
+    {"ShorterThanTheWindow", "short", 5, 5 + (5 + 4 + 3 + 2 + 1)},
+    {"ExactlyTheWindow", counting(78), 78, 78 + (78 + 77 * 78 / 2)},
+    {"OneMoreThanTheWindow", counting(79), 79, 79 + (78 + 78 + 77 * 78 / 2)},
+    {"ShippedText", scroll_text, 5737, 450220},
+};
+
+class ScrollLoop : public testing::TestWithParam<std::tuple<TextCase, bool>> {
+protected:
+    void SetUp() override
+    {
+        sink = std::tmpfile();
+        ASSERT_NE(sink, nullptr);
+        pauses.clear();
+    }
+    void TearDown() override { std::fclose(sink); }
+};
+
+TEST_P(ScrollLoop, WritesEveryFrameThenPausesAfterIt)
+{
+    const auto& [text_case, interactive] = GetParam();
+    const std::string& text = text_case.text;
+
+    EXPECT_EQ(scroll(text.c_str(), sink, interactive, recording_pause), 0);
+
+    const std::string output = contents(sink);
+    EXPECT_EQ(output.size(), text_case.bytes);
+    EXPECT_TRUE(output == expected_stream(text)) << "the bytes written differ from the expected frames";
+    ASSERT_EQ(pauses.size(), text_case.frames);
+
+    long long frames_end = 0;
+    for (std::size_t frame = 0; frame < pauses.size(); ++frame) {
+        frames_end += static_cast<long long>(expected_frame(text, frame).size());
+        EXPECT_EQ(pauses[frame].ms, 100) << "pause after frame " << frame;
+        // On a terminal every frame is out before its pause. Otherwise only whole 4,096-byte blocks
+        // leave, each once the buffer has no room for the next byte.
+        const long long delivered = interactive ? frames_end : (frames_end - 1) / 4096 * 4096;
+        EXPECT_EQ(pauses[frame].bytes_in_file, delivered) << "when pausing after frame " << frame;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Texts, ScrollLoop, testing::Combine(testing::ValuesIn(text_cases), testing::Bool()),
+                         [](const auto& instance) {
+                             return std::get<0>(instance.param).name +
+                                    (std::get<1>(instance.param) ? "_OnTerminal" : "_ToFile");
+                         });
+
+TEST(ScrollLoopToFile, ShippedTextLeavesIn109FullBlocksThenTheRest)
+{
+    sink = std::tmpfile();
+    ASSERT_NE(sink, nullptr);
+    pauses.clear();
+
+    scroll(scroll_text, sink, false, recording_pause);
+
+    std::vector<long long> block_ends;
+    for (const auto& pause : pauses)
+        if (pause.bytes_in_file != (block_ends.empty() ? 0 : block_ends.back()))
+            block_ends.push_back(pause.bytes_in_file);
+    ASSERT_EQ(block_ends.size(), 109U);
+    for (std::size_t block = 0; block < block_ends.size(); ++block)
+        EXPECT_EQ(block_ends[block], 4096LL * static_cast<long long>(block + 1));
+    EXPECT_EQ(bytes_in(sink) - block_ends.back(), 3756);
+    std::fclose(sink);
+}
+
+struct BrokenOutput {
+    std::string name;
+    const char* path;
+    const char* mode;
+    int error;
+};
+
+void PrintTo(const BrokenOutput& output, std::ostream* out)
+{
+    *out << output.name;
+}
+
+const BrokenOutput broken_outputs[] = {
+    {"FullDisk", "/dev/full", "w", ENOSPC},
+    {"StreamNotOpenForWriting", "/dev/null", "r", EBADF},
+};
+
+class ScrollLoopWriteError : public testing::TestWithParam<std::tuple<BrokenOutput, bool>> {};
+
+TEST_P(ScrollLoopWriteError, KeepsScrollingAndReportsTheFirstFailure)
+{
+    const auto& [output, interactive] = GetParam();
+    sink = std::fopen(output.path, output.mode);
+    ASSERT_NE(sink, nullptr);
+    pauses.clear();
+
+    EXPECT_EQ(scroll("a text that cannot be written", sink, interactive, recording_pause), output.error);
+
+    EXPECT_EQ(pauses.size(), 29U);
+    for (const auto& pause : pauses)
+        EXPECT_EQ(pause.ms, 100);
+    std::fclose(sink);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, ScrollLoopWriteError,
+                         testing::Combine(testing::ValuesIn(broken_outputs), testing::Bool()),
+                         [](const auto& instance) {
+                             return std::get<0>(instance.param).name +
+                                    (std::get<1>(instance.param) ? "_Interactive" : "_Buffered");
+                         });
+
+} // namespace

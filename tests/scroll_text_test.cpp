@@ -1,0 +1,90 @@
+// The shape of the shipped text: what the screen shows depends on it as much as on the loop.
+#include "scroll_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstring>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace {
+
+const std::string_view text{scroll_text, sizeof scroll_text - 1};
+
+TEST(ScrollText, IsOneWindowOfBlanksABodyAndOneWindowOfBlanks)
+{
+    EXPECT_EQ(text.size(), 5737U);
+    EXPECT_EQ(std::strlen(scroll_text), text.size()) << "a NUL inside the text would cut the scroll short";
+    EXPECT_EQ(text.substr(0, 78), std::string(78, ' '));
+    EXPECT_EQ(text.substr(5737 - 78), std::string(78, ' '));
+    EXPECT_NE(text[78], ' ') << "first character of the body";
+    EXPECT_NE(text[5658], ' ') << "last character of the body";
+}
+
+TEST(ScrollText, UsesOnlyCharactersThatFillOneColumnEach)
+{
+    std::set<char> capitals;
+    int digits = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        EXPECT_TRUE(c >= 0x20 && c <= 0x7a) << "character " << static_cast<int>(c) << " at " << i;
+        if (std::isupper(static_cast<unsigned char>(c)))
+            capitals.insert(c);
+        if (std::isdigit(static_cast<unsigned char>(c)))
+            ++digits;
+    }
+    EXPECT_EQ(capitals.size(), 6U) << "the body is lower case apart from six different capitals";
+    EXPECT_GT(digits, 0);
+}
+
+// Each run of at least `shortest` spaces, as (position, length).
+std::vector<std::pair<std::size_t, std::size_t>> space_runs(std::size_t shortest)
+{
+    std::vector<std::pair<std::size_t, std::size_t>> runs;
+    std::size_t length = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i < text.size() && text[i] == ' ') {
+            ++length;
+            continue;
+        }
+        if (length >= shortest)
+            runs.emplace_back(i - length, length);
+        length = 0;
+    }
+    return runs;
+}
+
+TEST(ScrollText, HasItsGapsWhereTheyBelongAndNoOthers)
+{
+    const std::vector<std::pair<std::size_t, std::size_t>> gaps = {
+        {0, 78},    // leading blank run
+        {155, 3},   // after the opening sentence
+        {1416, 3},  // end of the first writer's passage
+        {1422, 18}, // hand-over to the second writer
+        {1969, 4},  // inside a sentence, for effect
+        {1984, 3},  // inside the same sentence
+        {2326, 3},  // between paragraphs
+        {2949, 3},  // between paragraphs
+        {3336, 3},  // between paragraphs
+        {4404, 4},  // before a one-word afterthought
+        {4538, 20}, // hand-over back to the first writer
+        {5659, 78}, // trailing blank run
+    };
+    EXPECT_EQ(space_runs(3), gaps);
+}
+
+TEST(ScrollText, PutsTwoSpacesOnlyAfterTheEndOfASentence)
+{
+    for (const auto& [position, length] : space_runs(2)) {
+        if (length == 2) {
+            EXPECT_NE(std::string_view(".!?").find(text[position - 1]), std::string_view::npos)
+                << "two spaces inside a sentence, at " << position;
+        }
+    }
+}
+
+} // namespace

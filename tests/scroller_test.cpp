@@ -1,0 +1,197 @@
+// The real scroller executable, with its pauses sped up a thousandfold by libfaketime, writing
+// into real files, pipes and failing outputs.
+#include "expected.h"
+#include "scroll_text.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <ostream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// Where the scroller's standard output goes.
+enum class Output { File, Pipe, FullDisk, NotOpenForWriting, ClosedPipe };
+
+struct Run {
+    std::vector<std::string> args{}; // after the program's name
+    std::vector<std::string> env{};  // besides the sped-up clock
+    std::string input{};           // what standard input holds
+    Output output = Output::File;
+    bool ignore_sigpipe = false;
+};
+
+struct Outcome {
+    int exit_code = -1; // -1 when ended by a signal
+    int signal = 0;
+    std::string out;
+    std::string err;
+};
+
+std::string read_all(int fd)
+{
+    std::string all;
+    char chunk[65536];
+    for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;)
+        all.append(chunk, static_cast<std::size_t>(got));
+    close(fd);
+    return all;
+}
+
+// A scratch file that holds `contents`, opened for reading or, with `contents` empty, for writing.
+int scratch_file(const std::string& contents)
+{
+    char path[] = "/tmp/scroller-test-XXXXXX";
+    const int fd = mkstemp(path);
+    unlink(path);
+    if (write(fd, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size()))
+        return -1;
+    lseek(fd, 0, SEEK_SET);
+    return fd;
+}
+
+Outcome run_scroller(const Run& run)
+{
+    int out_pipe[2] = {-1, -1};
+    int err_pipe[2];
+    if (pipe(err_pipe) != 0)
+        return {};
+    int out = -1;
+    switch (run.output) {
+    case Output::File: out = scratch_file(""); break;
+    case Output::FullDisk: out = open("/dev/full", O_WRONLY); break;
+    case Output::NotOpenForWriting: out = open("/dev/null", O_RDONLY); break;
+    case Output::Pipe:
+    case Output::ClosedPipe:
+        if (pipe(out_pipe) != 0)
+            return {};
+        out = out_pipe[1];
+        if (run.output == Output::ClosedPipe)
+            close(out_pipe[0]);
+        break;
+    }
+    const int in = scratch_file(run.input);
+
+    std::vector<std::string> args{SCROLLER};
+    args.insert(args.end(), run.args.begin(), run.args.end());
+    std::vector<std::string> env{"LD_PRELOAD=" LIBFAKETIME, "FAKETIME=+0 x1000"};
+    env.insert(env.end(), run.env.begin(), run.env.end());
+    std::vector<char*> argv;
+    std::vector<char*> envp;
+    for (auto& arg : args)
+        argv.push_back(arg.data());
+    for (auto& var : env)
+        envp.push_back(var.data());
+    argv.push_back(nullptr);
+    envp.push_back(nullptr);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(in, STDIN_FILENO);
+        dup2(out, STDOUT_FILENO);
+        dup2(err_pipe[1], STDERR_FILENO);
+        std::signal(SIGPIPE, run.ignore_sigpipe ? SIG_IGN : SIG_DFL);
+        execve(SCROLLER, argv.data(), envp.data());
+        _exit(127);
+    }
+    close(in);
+    close(err_pipe[1]);
+    Outcome outcome;
+    if (run.output == Output::Pipe) {
+        close(out_pipe[1]);
+        outcome.out = read_all(out_pipe[0]);
+    }
+    outcome.err = read_all(err_pipe[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (WIFEXITED(status))
+        outcome.exit_code = WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        outcome.signal = WTERMSIG(status);
+    if (run.output == Output::File) {
+        lseek(out, 0, SEEK_SET);
+        outcome.out = read_all(out);
+    } else if (run.output != Output::Pipe) {
+        close(out);
+    }
+    return outcome;
+}
+
+struct DeliveryCase {
+    std::string name;
+    Run run;
+};
+
+void PrintTo(const DeliveryCase& delivery, std::ostream* out)
+{
+    *out << delivery.name;
+}
+
+class ScrollerDelivers : public testing::TestWithParam<DeliveryCase> {};
+
+TEST_P(ScrollerDelivers, TheWholeScrollAndExitsZero)
+{
+    ASSERT_EQ(access(LIBFAKETIME, R_OK), 0) << "libfaketime is missing; tests/run.sh installs it";
+    const Outcome outcome = run_scroller(GetParam().run);
+
+    EXPECT_EQ(outcome.exit_code, 0);
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_EQ(outcome.out.size(), 450220U);
+    EXPECT_TRUE(outcome.out == expected_stream(scroll_text)) << "the bytes differ from the expected frames";
+    EXPECT_EQ(outcome.out.find('\n'), std::string::npos) << "a line feed was written";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, ScrollerDelivers,
+    testing::Values(DeliveryCase{"IntoAFile", {}},
+                    DeliveryCase{"IntoAPipe", {.output = Output::Pipe}},
+                    DeliveryCase{"IgnoringArguments", {.args = {"--help", "-n", "5", "other text"}}},
+                    DeliveryCase{"IgnoringEnvironment", {.env = {"COLUMNS=20", "LINES=1", "TERM=dumb", "LC_ALL=C.UTF-8"}}},
+                    DeliveryCase{"IgnoringInput", {.input = "q\nstop\n\x03\x04"}}),
+    [](const auto& instance) { return instance.param.name; });
+
+struct FailureCase {
+    std::string name;
+    Run run;
+    int exit_code;
+    int signal;
+    std::string err;
+};
+
+void PrintTo(const FailureCase& failure, std::ostream* out)
+{
+    *out << failure.name;
+}
+
+class ScrollerFails : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(ScrollerFails, WithTheSystemsReason)
+{
+    ASSERT_EQ(access(LIBFAKETIME, R_OK), 0) << "libfaketime is missing; tests/run.sh installs it";
+    const FailureCase& expected = GetParam();
+    const Outcome outcome = run_scroller(expected.run);
+
+    EXPECT_EQ(outcome.exit_code, expected.exit_code);
+    EXPECT_EQ(outcome.signal, expected.signal);
+    EXPECT_EQ(outcome.err, expected.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, ScrollerFails,
+    testing::Values(FailureCase{"IntoAFullDisk", {.output = Output::FullDisk}, 1, 0,
+                                "scroller: write error: No space left on device\n"},
+                    FailureCase{"IntoADescriptorNotOpenForWriting", {.output = Output::NotOpenForWriting}, 1, 0,
+                                "scroller: write error: Bad file descriptor\n"},
+                    FailureCase{"IntoAClosedPipeIgnoringSigpipe",
+                                {.output = Output::ClosedPipe, .ignore_sigpipe = true}, 1, 0,
+                                "scroller: write error: Broken pipe\n"},
+                    FailureCase{"IntoAClosedPipe", {.output = Output::ClosedPipe}, -1, SIGPIPE, ""}),
+    [](const auto& instance) { return instance.param.name; });
+
+} // namespace
