@@ -23,13 +23,15 @@ constexpr int precision_of(std::string_view format)
 
 static_assert(precision_of(frame_format) == window_width, "a frame must show exactly one window of text");
 
-constexpr std::size_t block_size = 4096;
+// Output goes out in blocks of this buffer's size unless every frame is flushed. The C library
+// only honours the size of a buffer it is given, so the buffer is the loop's own.
+char block[4096];
 
 } // namespace
 
 int scroll(const char* text, std::FILE* out, bool interactive, void (*pause)(int ms))
 {
-    std::setvbuf(out, nullptr, _IOFBF, block_size);
+    std::setvbuf(out, block, _IOFBF, sizeof block);
     int first_error = 0;
     const auto length = static_cast<std::ptrdiff_t>(std::strlen(text));
     for (std::ptrdiff_t i = 0; i < length; ++i) {
