@@ -35,7 +35,8 @@ int scroll(const char* text, std::FILE* out, bool interactive, void (*pause)(int
     int first_error = 0;
     const auto length = static_cast<std::ptrdiff_t>(std::strlen(text));
     for (std::ptrdiff_t i = 0; i < length; ++i) {
-        const bool written = std::fprintf(out, frame_format, text + i) >= 0 && (!interactive || std::fflush(out) == 0);
+        const bool written =
+            std::fprintf(out, frame_format, text + i) >= 0 && (!interactive || std::fflush(out) == 0);
         if (!written && first_error == 0)
             first_error = errno;
         pause(frame_delay_ms);

@@ -96,4 +96,5 @@ constexpr bool has_window_wide_blank_ends(std::string_view text)
            text.find_last_not_of(' ') == text.size() - width - 1;
 }
 
-static_assert(has_window_wide_blank_ends(scroll_text), "the text must enter and leave through an empty window");
+static_assert(has_window_wide_blank_ends(scroll_text),
+              "the text must enter and leave through an empty window");

@@ -79,11 +79,11 @@ TEST_P(TerminalCheck, RecognisesOnlyATerminal)
     std::fclose(stream);
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, TerminalCheck,
-                         testing::Values(StreamCase{"PseudoTerminal", pseudo_terminal, true},
-                                         StreamCase{"RegularFile", std::tmpfile, false},
-                                         StreamCase{"Pipe", pipe_end, false},
-                                         StreamCase{"NullDevice", [] { return std::fopen("/dev/null", "w"); }, false}),
-                         [](const auto& instance) { return instance.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Streams, TerminalCheck,
+    testing::Values(StreamCase{"PseudoTerminal", pseudo_terminal, true},
+                    StreamCase{"RegularFile", std::tmpfile, false}, StreamCase{"Pipe", pipe_end, false},
+                    StreamCase{"NullDevice", [] { return std::fopen("/dev/null", "w"); }, false}),
+    [](const auto& instance) { return instance.param.name; });
 
 } // namespace

@@ -16,13 +16,14 @@
 
 namespace {
 
-// Where the scroller's standard output goes.
-enum class Output { File, Pipe, FullDisk, NotOpenForWriting, ClosedPipe };
+// Where the scroller's standard output goes. ReadOnly is a descriptor open for reading only;
+// ClosedPipe, a pipe whose reader has gone.
+enum class Output { File, Pipe, FullDisk, ReadOnly, ClosedPipe };
 
 struct Run {
     std::vector<std::string> args{}; // after the program's name
     std::vector<std::string> env{};  // besides the sped-up clock
-    std::string input{};           // what standard input holds
+    std::string input{};             // what standard input holds
     Output output = Output::File;
     bool ignore_sigpipe = false;
 };
@@ -44,7 +45,7 @@ std::string read_all(int fd)
     return all;
 }
 
-// A scratch file that holds `contents`, opened for reading or, with `contents` empty, for writing.
+// A scratch file holding `contents`, open for reading and writing from its start, gone once closed.
 int scratch_file(const std::string& contents)
 {
     char path[] = "/tmp/scroller-test-XXXXXX";
@@ -66,7 +67,7 @@ Outcome run_scroller(const Run& run)
     switch (run.output) {
     case Output::File: out = scratch_file(""); break;
     case Output::FullDisk: out = open("/dev/full", O_WRONLY); break;
-    case Output::NotOpenForWriting: out = open("/dev/null", O_RDONLY); break;
+    case Output::ReadOnly: out = open("/dev/null", O_RDONLY); break;
     case Output::Pipe:
     case Output::ClosedPipe:
         if (pipe(out_pipe) != 0)
@@ -147,18 +148,21 @@ TEST_P(ScrollerDelivers, TheWholeScrollAndExitsZero)
     EXPECT_EQ(outcome.out.find('\n'), std::string::npos) << "a line feed was written";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outputs, ScrollerDelivers,
-    testing::Values(DeliveryCase{"IntoAFile", {}},
-                    DeliveryCase{"IntoAPipe", {.output = Output::Pipe}},
-                    DeliveryCase{"IgnoringArguments", {.args = {"--help", "-n", "5", "other text"}}},
-                    DeliveryCase{"IgnoringEnvironment", {.env = {"COLUMNS=20", "LINES=1", "TERM=dumb", "LC_ALL=C.UTF-8"}}},
-                    DeliveryCase{"IgnoringInput", {.input = "q\nstop\n\x03\x04"}}),
-    [](const auto& instance) { return instance.param.name; });
+const DeliveryCase deliveries[] = {
+    {"IntoAFile", {}},
+    {"IntoAPipe", {.output = Output::Pipe}},
+    {"IgnoringArguments", {.args = {"--help", "-n", "5", "other text"}}},
+    {"IgnoringEnvironment", {.env = {"COLUMNS=20", "LINES=1", "TERM=dumb", "LC_ALL=C.UTF-8"}}},
+    {"IgnoringInput", {.input = "q\nstop\n\x03\x04"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, ScrollerDelivers, testing::ValuesIn(deliveries),
+                         [](const auto& instance) { return instance.param.name; });
 
 struct FailureCase {
     std::string name;
-    Run run;
+    Output output;
+    bool ignore_sigpipe;
     int exit_code;
     int signal;
     std::string err;
@@ -175,23 +179,24 @@ TEST_P(ScrollerFails, WithTheSystemsReason)
 {
     ASSERT_EQ(access(LIBFAKETIME, R_OK), 0) << "libfaketime is missing; tests/run.sh installs it";
     const FailureCase& expected = GetParam();
-    const Outcome outcome = run_scroller(expected.run);
+    const Outcome outcome =
+        run_scroller({.output = expected.output, .ignore_sigpipe = expected.ignore_sigpipe});
 
     EXPECT_EQ(outcome.exit_code, expected.exit_code);
     EXPECT_EQ(outcome.signal, expected.signal);
     EXPECT_EQ(outcome.err, expected.err);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Outputs, ScrollerFails,
-    testing::Values(FailureCase{"IntoAFullDisk", {.output = Output::FullDisk}, 1, 0,
-                                "scroller: write error: No space left on device\n"},
-                    FailureCase{"IntoADescriptorNotOpenForWriting", {.output = Output::NotOpenForWriting}, 1, 0,
-                                "scroller: write error: Bad file descriptor\n"},
-                    FailureCase{"IntoAClosedPipeIgnoringSigpipe",
-                                {.output = Output::ClosedPipe, .ignore_sigpipe = true}, 1, 0,
-                                "scroller: write error: Broken pipe\n"},
-                    FailureCase{"IntoAClosedPipe", {.output = Output::ClosedPipe}, -1, SIGPIPE, ""}),
-    [](const auto& instance) { return instance.param.name; });
+const FailureCase failures[] = {
+    {"IntoAFullDisk", Output::FullDisk, false, 1, 0, "scroller: write error: No space left on device\n"},
+    {"IntoAReadOnlyDescriptor", Output::ReadOnly, false, 1, 0,
+     "scroller: write error: Bad file descriptor\n"},
+    {"IntoAClosedPipeIgnoringSigpipe", Output::ClosedPipe, true, 1, 0,
+     "scroller: write error: Broken pipe\n"},
+    {"IntoAClosedPipe", Output::ClosedPipe, false, -1, SIGPIPE, ""},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, ScrollerFails, testing::ValuesIn(failures),
+                         [](const auto& instance) { return instance.param.name; });
 
 } // namespace
