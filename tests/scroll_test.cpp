@@ -111,10 +111,10 @@ TEST_P(ScrollLoop, WritesEveryFrameThenPausesAfterIt)
 INSTANTIATE_TEST_SUITE_P(Texts, ScrollLoop, testing::Combine(testing::ValuesIn(text_cases), testing::Bool()),
                          [](const auto& instance) {
                              return std::get<0>(instance.param).name +
-                                    (std::get<1>(instance.param) ? "_OnTerminal" : "_ToFile");
+                                    (std::get<1>(instance.param) ? "_Interactive" : "_Buffered");
                          });
 
-TEST(ScrollLoopToFile, ShippedTextLeavesIn109FullBlocksThenTheRest)
+TEST(ScrollLoopBuffered, ShippedTextLeavesIn109FullBlocksThenTheRest)
 {
     sink = std::tmpfile();
     ASSERT_NE(sink, nullptr);

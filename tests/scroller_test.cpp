@@ -22,7 +22,7 @@ enum class Output { File, Pipe, FullDisk, ReadOnly, ClosedPipe };
 
 struct Run {
     std::vector<std::string> args{}; // after the program's name
-    std::vector<std::string> env{};  // besides the sped-up clock
+    std::vector<std::string> env{};  // added to the test's own, with the sped-up clock
     std::string input{};             // what standard input holds
     Output output = Output::File;
     bool ignore_sigpipe = false;
@@ -81,16 +81,11 @@ Outcome run_scroller(const Run& run)
 
     std::vector<std::string> args{SCROLLER};
     args.insert(args.end(), run.args.begin(), run.args.end());
-    std::vector<std::string> env{"LD_PRELOAD=" LIBFAKETIME, "FAKETIME=+0 x1000"};
-    env.insert(env.end(), run.env.begin(), run.env.end());
     std::vector<char*> argv;
-    std::vector<char*> envp;
     for (auto& arg : args)
         argv.push_back(arg.data());
-    for (auto& var : env)
-        envp.push_back(var.data());
     argv.push_back(nullptr);
-    envp.push_back(nullptr);
+    std::vector<std::string> env = run.env;
 
     const pid_t child = fork();
     if (child == 0) {
@@ -98,7 +93,11 @@ Outcome run_scroller(const Run& run)
         dup2(out, STDOUT_FILENO);
         dup2(err_pipe[1], STDERR_FILENO);
         std::signal(SIGPIPE, run.ignore_sigpipe ? SIG_IGN : SIG_DFL);
-        execve(SCROLLER, argv.data(), envp.data());
+        setenv("LD_PRELOAD", LIBFAKETIME, 1);
+        setenv("FAKETIME", "+0 x1000", 1);
+        for (auto& variable : env)
+            putenv(variable.data());
+        execv(SCROLLER, argv.data());
         _exit(127);
     }
     close(in);
