@@ -14,5 +14,5 @@ inline constexpr int frame_delay_ms = 100;
 // On an interactive stream each frame is flushed before its pause; on any other stream frames
 // leave in 4,096-byte blocks. A failed write does not stop the run. Returns 0 when every frame
 // was written, otherwise the errno of the first write that failed.
-// `out` must be fresh, and keeps a buffer of the loop's own: use one stream per run.
+// `out` must not have been used yet, and it keeps the loop's one buffer: one stream per run.
 int scroll(const char* text, std::FILE* out, bool interactive, void (*pause)(int ms));
