@@ -74,7 +74,8 @@ const TextCase text_cases[] = {
     {"ShippedText", scroll_text, 5737, 450220},
 };
 
-class ScrollLoop : public testing::TestWithParam<std::tuple<TextCase, bool>> {
+// A fresh scratch file as the sink, and no pauses recorded yet.
+class FileSink : public testing::Test {
 protected:
     void SetUp() override
     {
@@ -84,6 +85,8 @@ protected:
     }
     void TearDown() override { std::fclose(sink); }
 };
+
+class ScrollLoop : public FileSink, public testing::WithParamInterface<std::tuple<TextCase, bool>> {};
 
 TEST_P(ScrollLoop, WritesEveryFrameThenPausesAfterIt)
 {
@@ -114,12 +117,10 @@ INSTANTIATE_TEST_SUITE_P(Texts, ScrollLoop, testing::Combine(testing::ValuesIn(t
                                     (std::get<1>(instance.param) ? "_Interactive" : "_Buffered");
                          });
 
-TEST(ScrollLoopBuffered, ShippedTextLeavesIn109FullBlocksThenTheRest)
-{
-    sink = std::tmpfile();
-    ASSERT_NE(sink, nullptr);
-    pauses.clear();
+using ScrollLoopBuffered = FileSink;
 
+TEST_F(ScrollLoopBuffered, ShippedTextLeavesIn109FullBlocksThenTheRest)
+{
     scroll(scroll_text, sink, false, recording_pause);
 
     std::vector<long long> block_ends;
@@ -130,7 +131,6 @@ TEST(ScrollLoopBuffered, ShippedTextLeavesIn109FullBlocksThenTheRest)
     for (std::size_t block = 0; block < block_ends.size(); ++block)
         EXPECT_EQ(block_ends[block], 4096LL * static_cast<long long>(block + 1));
     EXPECT_EQ(bytes_in(sink) - block_ends.back(), 3756);
-    std::fclose(sink);
 }
 
 struct BrokenOutput {
@@ -152,7 +152,7 @@ const BrokenOutput broken_outputs[] = {
 
 class ScrollLoopWriteError : public testing::TestWithParam<std::tuple<BrokenOutput, bool>> {};
 
-TEST_P(ScrollLoopWriteError, KeepsScrollingAndReportsTheFirstFailure)
+TEST_P(ScrollLoopWriteError, KeepsScrollingAndReturnsTheReason)
 {
     const auto& [output, interactive] = GetParam();
     sink = std::fopen(output.path, output.mode);
