@@ -2,8 +2,13 @@
 
 #include <cstdio>
 
+// Everything the program needs of the system, one implementation per system.
+
 // Blocks for `ms` milliseconds. A signal that arrives meanwhile does not cut the pause short.
 void pause_ms(int ms);
 
 // Whether `stream` is an interactive terminal.
 bool is_terminal(std::FILE* stream);
+
+// Makes writes to `stream` reach the system byte for byte, with no line-end translation.
+void set_binary_mode(std::FILE* stream);

@@ -33,15 +33,21 @@ int scroll(const char* text, std::FILE* out, bool interactive, void (*pause)(int
 {
     std::setvbuf(out, block, _IOFBF, sizeof block);
     int first_error = 0;
+    // The stream's error flag, not fprintf's count, tells whether a write failed: some C libraries
+    // return the full count for a write that went nowhere.
+    const auto note_failure = [&] {
+        if (std::ferror(out) && first_error == 0)
+            first_error = errno != 0 ? errno : EIO;
+    };
     const auto length = static_cast<std::ptrdiff_t>(std::strlen(text));
     for (std::ptrdiff_t i = 0; i < length; ++i) {
-        const bool written =
-            std::fprintf(out, frame_format, text + i) >= 0 && (!interactive || std::fflush(out) == 0);
-        if (!written && first_error == 0)
-            first_error = errno;
+        std::fprintf(out, frame_format, text + i);
+        if (interactive)
+            std::fflush(out);
+        note_failure();
         pause(frame_delay_ms);
     }
-    if (std::fflush(out) != 0 && first_error == 0)
-        first_error = errno;
+    std::fflush(out);
+    note_failure();
     return first_error;
 }

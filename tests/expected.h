@@ -8,7 +8,9 @@
 // position, a carriage return and the next 78 characters (fewer near the end).
 inline std::string expected_frame(std::string_view text, std::size_t position)
 {
-    return "\r" + std::string(text.substr(position, 78));
+    std::string frame = "\r";
+    frame += text.substr(position, 78);
+    return frame;
 }
 
 inline std::string expected_stream(std::string_view text)

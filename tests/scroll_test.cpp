@@ -145,9 +145,14 @@ void PrintTo(const BrokenOutput& output, std::ostream* out)
     *out << output.name;
 }
 
+// Windows has no device that is always full.
 const BrokenOutput broken_outputs[] = {
+#ifdef _WIN32
+    {"StreamNotOpenForWriting", "NUL", "r", EBADF},
+#else
     {"FullDisk", "/dev/full", "w", ENOSPC},
     {"StreamNotOpenForWriting", "/dev/null", "r", EBADF},
+#endif
 };
 
 class ScrollLoopWriteError : public testing::TestWithParam<std::tuple<BrokenOutput, bool>> {};

@@ -15,3 +15,6 @@ bool is_terminal(std::FILE* stream)
 {
     return isatty(fileno(stream)) == 1;
 }
+
+// POSIX streams never translate line ends.
+void set_binary_mode(std::FILE* /*stream*/) {}

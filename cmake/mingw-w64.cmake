@@ -1,0 +1,15 @@
+# Cross-compiles for Windows with Debian's mingw-w64 compilers. The including toolchain file sets
+# MINGW_TRIPLE and CMAKE_SYSTEM_PROCESSOR first.
+set(CMAKE_SYSTEM_NAME Windows)
+# The POSIX-thread variants, whose C++ library has the std::mutex GoogleTest needs.
+set(CMAKE_C_COMPILER ${MINGW_TRIPLE}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${MINGW_TRIPLE}-g++-posix)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${MINGW_TRIPLE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# The C++ run time and libgcc go inside each .exe, so it runs where only Windows' own DLLs are.
+set(CMAKE_EXE_LINKER_FLAGS_INIT -static)

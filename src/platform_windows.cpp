@@ -1,0 +1,26 @@
+#include "platform.h"
+
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+#include <fcntl.h>
+#include <io.h>
+
+void pause_ms(int ms)
+{
+    Sleep(static_cast<DWORD>(ms));
+}
+
+// Asks for a console rather than calling _isatty, which is also true for the NUL device: output
+// sent there takes the buffered path, like a file's.
+bool is_terminal(std::FILE* stream)
+{
+    DWORD mode = 0;
+    return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), &mode) != 0;
+}
+
+// A text-mode stream turns "\n" into "\r\n" and hands the system its writes in pieces.
+void set_binary_mode(std::FILE* stream)
+{
+    _setmode(_fileno(stream), _O_BINARY);
+}

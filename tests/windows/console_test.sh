@@ -1,0 +1,29 @@
+#!/bin/sh
+# scroller.exe on a real terminal, a tmux pane, which Wine presents to it as a console. Each frame
+# must be on the screen as soon as it is written: the first text seen is the opening words just
+# entering at column 78, long before a 4,096-byte block (52 frames) could have filled.
+# Usage: console_test.sh TMUX SCROLLER_EXE WINE_COMMAND...
+set -eu
+tmux=$1 exe=$2
+shift 2
+socket=scroller-console-test-$$
+trap '"$tmux" -L "$socket" kill-server 2>/dev/null || true' EXIT
+
+opening='Hello there, you at the terminal: settle in, this one line has tales to tell.'
+
+"$tmux" -L "$socket" -f /dev/null new-session -d -x 100 -y 5 "$* $exe"
+for _ in $(seq 600); do
+    sleep 0.05
+    line=$("$tmux" -L "$socket" capture-pane -p | sed -n 1p | sed 's/ *$//')
+    [ -n "$line" ] && break
+done
+
+words=$(printf '%s' "$line" | sed 's/^ *//')
+echo "first line seen: [$line]"
+case $opening in
+"$words"*) ;;
+*) echo "FAIL: that is not the start of the text"; exit 1 ;;
+esac
+[ ${#line} -eq 78 ] || { echo "FAIL: the text does not end at column 78"; exit 1; }
+[ ${#words} -le 20 ] || { echo "FAIL: ${#words} characters at once: the frames were held back"; exit 1; }
+echo "ok"

@@ -1,0 +1,27 @@
+# Checks that EXE is a Windows console program of the given FORMAT (pei-i386 or pei-x86-64) whose
+# imports are all Windows' own DLLs, so that it runs on a machine with nothing else installed.
+# Usage: cmake -D EXE=... -D OBJDUMP=... -D FORMAT=... -P exe_check.cmake
+execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
+if(failed)
+    message(FATAL_ERROR "${OBJDUMP} cannot read ${EXE}")
+endif()
+
+if(NOT headers MATCHES "file format ${FORMAT}\n")
+    message(FATAL_ERROR "${EXE} is not in the ${FORMAT} format")
+endif()
+if(NOT headers MATCHES "\nSubsystem[ \t]+00000003[ \t]+\\(Windows CUI\\)")
+    message(FATAL_ERROR "${EXE} is not a console program")
+endif()
+
+string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")
+if(NOT imports)
+    message(FATAL_ERROR "${EXE} lists no imported DLLs")
+endif()
+foreach(import IN LISTS imports)
+    string(REPLACE "DLL Name: " "" dll "${import}")
+    string(TOLOWER "${dll}" dll)
+    if(NOT dll MATCHES "^(kernel32|msvcrt|ucrtbase|user32|advapi32|ntdll|api-ms-win-[a-z0-9-]+)\\.dll$")
+        message(FATAL_ERROR "${EXE} needs ${dll}, which Windows does not ship")
+    endif()
+    message(STATUS "imports ${dll}")
+endforeach()
