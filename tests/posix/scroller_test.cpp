@@ -4,21 +4,27 @@
 #include "scroll_text.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 // Where the scroller's standard output goes. ReadOnly is a descriptor open for reading only;
-// ClosedPipe, a pipe whose reader has gone.
-enum class Output { File, Pipe, FullDisk, ReadOnly, ClosedPipe };
+// ClosedPipe, a pipe whose reader has gone; QuittingReader, a pipe whose reader takes the first
+// 100 bytes and goes, as `scroller | head -c 100` does.
+enum class Output { File, Pipe, FullDisk, ReadOnly, ClosedPipe, QuittingReader };
 
 struct Run {
     std::vector<std::string> args{}; // after the program's name
@@ -26,6 +32,7 @@ struct Run {
     std::string input{};             // what standard input holds
     Output output = Output::File;
     bool ignore_sigpipe = false;
+    int interrupt = 0; // a signal sent once the output file holds two 4,096-byte blocks
 };
 
 struct Outcome {
@@ -43,6 +50,20 @@ std::string read_all(int fd)
         all.append(chunk, static_cast<std::size_t>(got));
     close(fd);
     return all;
+}
+
+long long size_of(int fd)
+{
+    struct stat status {};
+    fstat(fd, &status);
+    return status.st_size;
+}
+
+// Waits, for at most five seconds, until the file holds at least `bytes`.
+void wait_for(int fd, long long bytes)
+{
+    for (int poll = 0; poll < 5000 && size_of(fd) < bytes; ++poll)
+        usleep(1000);
 }
 
 // A scratch file holding `contents`, open for reading and writing from its start, gone once closed.
@@ -70,6 +91,7 @@ Outcome run_scroller(const Run& run)
     case Output::ReadOnly: out = open("/dev/null", O_RDONLY); break;
     case Output::Pipe:
     case Output::ClosedPipe:
+    case Output::QuittingReader:
         if (pipe(out_pipe) != 0)
             return {};
         out = out_pipe[1];
@@ -92,6 +114,11 @@ Outcome run_scroller(const Run& run)
         dup2(in, STDIN_FILENO);
         dup2(out, STDOUT_FILENO);
         dup2(err_pipe[1], STDERR_FILENO);
+        if (out_pipe[0] >= 0)
+            close(out_pipe[0]); // the test is the only reader
+        // The signals as a user's shell leaves them, whatever the test runner ignores.
+        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+            std::signal(signal, SIG_DFL);
         std::signal(SIGPIPE, run.ignore_sigpipe ? SIG_IGN : SIG_DFL);
         setenv("LD_PRELOAD", LIBFAKETIME, 1);
         setenv("FAKETIME", "+0 x1000", 1);
@@ -107,6 +134,17 @@ Outcome run_scroller(const Run& run)
         close(out_pipe[1]);
         outcome.out = read_all(out_pipe[0]);
     }
+    if (run.output == Output::QuittingReader) {
+        close(out_pipe[1]);
+        outcome.out.resize(100);
+        outcome.out.resize(static_cast<std::size_t>(
+            std::max<ssize_t>(0, read(out_pipe[0], outcome.out.data(), outcome.out.size()))));
+        close(out_pipe[0]);
+    }
+    if (run.interrupt != 0) {
+        wait_for(out, 2 * 4096);
+        kill(child, run.interrupt);
+    }
     outcome.err = read_all(err_pipe[0]);
     int status = 0;
     waitpid(child, &status, 0);
@@ -117,7 +155,7 @@ Outcome run_scroller(const Run& run)
     if (run.output == Output::File) {
         lseek(out, 0, SEEK_SET);
         outcome.out = read_all(out);
-    } else if (run.output != Output::Pipe) {
+    } else if (run.output != Output::Pipe && run.output != Output::QuittingReader) {
         close(out);
     }
     return outcome;
@@ -184,6 +222,8 @@ TEST_P(ScrollerFails, WithTheSystemsReason)
     EXPECT_EQ(outcome.exit_code, expected.exit_code);
     EXPECT_EQ(outcome.signal, expected.signal);
     EXPECT_EQ(outcome.err, expected.err);
+    EXPECT_TRUE(outcome.out == expected_stream(scroll_text).substr(0, outcome.out.size()))
+        << "what the reader got differs from the expected frames";
 }
 
 const FailureCase failures[] = {
@@ -193,9 +233,133 @@ const FailureCase failures[] = {
     {"IntoAClosedPipeIgnoringSigpipe", Output::ClosedPipe, true, 1, 0,
      "scroller: write error: Broken pipe\n"},
     {"IntoAClosedPipe", Output::ClosedPipe, false, -1, SIGPIPE, ""},
+    {"IntoAReaderThatQuitsEarly", Output::QuittingReader, false, -1, SIGPIPE, ""},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, ScrollerFails, testing::ValuesIn(failures),
+                         [](const auto& instance) { return instance.param.name; });
+
+struct InterruptCase {
+    std::string name;
+    int signal;
+};
+
+void PrintTo(const InterruptCase& interrupt, std::ostream* out)
+{
+    *out << interrupt.name;
+}
+
+class ScrollerInterrupted : public testing::TestWithParam<InterruptCase> {};
+
+// What was held in the stream's buffer is lost, but what reached the file is whole and exact.
+TEST_P(ScrollerInterrupted, LeavesItsFileInWholeBlocksOfTheExpectedBytes)
+{
+    ASSERT_EQ(access(LIBFAKETIME, R_OK), 0) << "libfaketime is missing; tests/run.sh installs it";
+    const Outcome outcome = run_scroller({.interrupt = GetParam().signal});
+
+    EXPECT_EQ(outcome.signal, GetParam().signal) << "the run did not end by the signal";
+    EXPECT_EQ(outcome.err, "");
+    EXPECT_GE(outcome.out.size(), 2U * 4096);
+    EXPECT_LT(outcome.out.size(), 450220U);
+    EXPECT_EQ(outcome.out.size() % 4096, 0U);
+    EXPECT_TRUE(outcome.out == expected_stream(scroll_text).substr(0, outcome.out.size()))
+        << "the file differs from the expected frames";
+}
+
+const InterruptCase interrupts[] = {
+    {"ByCtrlC", SIGINT},
+    {"ByKill", SIGTERM},
+    {"ByItsTerminalClosing", SIGHUP},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, ScrollerInterrupted, testing::ValuesIn(interrupts),
+                         [](const auto& instance) { return instance.param.name; });
+
+struct StopCase {
+    std::string name;
+    int signal;
+};
+
+void PrintTo(const StopCase& stop, std::ostream* out)
+{
+    *out << stop.name;
+}
+
+class ScrollerStopped : public testing::TestWithParam<StopCase> {};
+
+// At its real pace, on a pseudo-terminal, so every frame is read as it is written: the test stops
+// the scroller 10 ms into its fifth pause and lets it go on 20 ms later. A pause cut short by the
+// stop would show as a gap of about 30 ms before the next frame.
+TEST_P(ScrollerStopped, GoesOnAtItsPaceWithEveryFrameOnce)
+{
+    using namespace std::chrono_literals;
+    const int primary = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(primary, 0);
+    ASSERT_EQ(grantpt(primary), 0);
+    ASSERT_EQ(unlockpt(primary), 0);
+    const int terminal = open(ptsname(primary), O_WRONLY | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0); // a job of its own, as a shell would start it, so that SIGTSTP stops it
+        dup2(terminal, STDOUT_FILENO);
+        close(terminal);
+        close(primary);
+        for (const int signal : {SIGTSTP, SIGCONT})
+            std::signal(signal, SIG_DFL);
+        execl(SCROLLER, SCROLLER, nullptr);
+        _exit(127);
+    }
+    close(terminal);
+
+    // Each frame starts with a carriage return; a frame is noted when the read that brought it ends.
+    using clock = std::chrono::steady_clock;
+    std::string output;
+    std::vector<clock::time_point> arrivals;
+    const auto read_frames = [&](std::size_t frames) {
+        char chunk[4096];
+        for (pollfd ready{primary, POLLIN, 0}; arrivals.size() < frames && poll(&ready, 1, 3000) == 1;) {
+            const ssize_t got = read(primary, chunk, sizeof chunk);
+            if (got <= 0)
+                return;
+            output.append(chunk, static_cast<std::size_t>(got));
+            arrivals.resize(static_cast<std::size_t>(std::count(output.begin(), output.end(), '\r')),
+                            clock::now());
+        }
+    };
+
+    read_frames(5);
+    std::this_thread::sleep_for(10ms);
+    kill(child, GetParam().signal);
+    int status = 0;
+    waitpid(child, &status, WUNTRACED);
+    EXPECT_TRUE(WIFSTOPPED(status)) << "the signal did not stop the scroller";
+    std::this_thread::sleep_for(20ms);
+    kill(child, SIGCONT);
+    read_frames(12);
+    kill(child, SIGKILL);
+    waitpid(child, &status, 0);
+    close(primary);
+
+    ASSERT_GE(arrivals.size(), 12U) << "the scroller did not go on";
+    const std::string twelve_frames = expected_stream(scroll_text).substr(0, 12 * 79);
+    EXPECT_TRUE(output.substr(0, twelve_frames.size()) == twelve_frames)
+        << "a frame was lost, changed or written twice";
+    for (std::size_t frame = 1; frame < 12; ++frame) {
+        if (arrivals[frame] != arrivals[frame - 1]) { // frames read together say nothing of the gap
+            EXPECT_GE(arrivals[frame] - arrivals[frame - 1], 60ms) << "before frame " << frame;
+        }
+    }
+    EXPECT_GE(arrivals[11] - arrivals[0], 1060ms) << "eleven pauses took less than 1.1 s";
+}
+
+const StopCase stops[] = {
+    {"ByCtrlZ", SIGTSTP},
+    {"BySigstop", SIGSTOP},
+};
+
+INSTANTIATE_TEST_SUITE_P(Runs, ScrollerStopped, testing::ValuesIn(stops),
                          [](const auto& instance) { return instance.param.name; });
 
 } // namespace

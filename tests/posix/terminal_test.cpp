@@ -1,5 +1,5 @@
 // The real scroller on a real terminal: tmux runs it in a 100-column pane, sped up 200 times,
-// and the test reads the screen the way a user would see it.
+// the test acts as a user would mid-run and reads the screen the way the user would see it.
 #include "scroll_text.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -62,14 +63,33 @@ protected:
     std::string status_file_ = "/tmp/" + socket_ + ".status";
 };
 
-TEST_F(Terminal, ShowsTheWindowThenLeavesTheLineBlankWithTheCursorInColumnTwo)
+// What the user does once the text is on the line, and what the shell and the screen show after.
+struct TerminalCase {
+    std::string name;
+    std::string action;      // a tmux command, or nothing
+    std::string exit_status; // as the shell reports it
+    bool runs_to_the_end;
+    std::string width_at_end; // of the pane
+};
+
+void PrintTo(const TerminalCase& terminal_case, std::ostream* out)
+{
+    *out << terminal_case.name;
+}
+
+class ScrollerOnATerminal : public Terminal, public testing::WithParamInterface<TerminalCase> {};
+
+TEST_P(ScrollerOnATerminal, ShowsOnlyWindowsOfTheText)
 {
     ASSERT_EQ(access(TMUX, X_OK), 0) << "tmux is missing; tests/run.sh installs it";
     ASSERT_EQ(access(LIBFAKETIME, R_OK), 0) << "libfaketime is missing; tests/run.sh installs it";
+    const TerminalCase& expected = GetParam();
 
     // The shell records the exit status in a file and then sleeps silently, so the cursor stays
-    // where the scroller left it.
-    const std::string script = "FAKETIME='+0 x200' LD_PRELOAD=\"$1\" \"$0\"; echo $? > \"$2\"; exec sleep 60";
+    // where the scroller left it. Its trap only keeps Ctrl+C from ending the shell too: the
+    // scroller starts with SIGINT at its default.
+    const std::string script =
+        "trap : INT; FAKETIME='+0 x200' LD_PRELOAD=\"$1\" \"$0\"; echo $? > \"$2\"; exec sleep 60";
     tmux("new-session -d -x 100 -y 5 sh -c " + shell_word(script) + " " + shell_word(SCROLLER) + " " +
          shell_word(LIBFAKETIME) + " " + shell_word(status_file_));
 
@@ -80,24 +100,45 @@ TEST_F(Terminal, ShowsTheWindowThenLeavesTheLineBlankWithTheCursorInColumnTwo)
 
     int text_seen = 0;
     std::string status;
+    std::string line;
     for (int poll = 0; poll < 200; ++poll) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        const std::string line = first_line();
+        line = first_line();
         std::ifstream(status_file_) >> status;
         if (!status.empty())
             break;
-        EXPECT_EQ(windows.count(line), 1U)
-            << "mid-run the line shows no window of the text: [" << line << "]";
+        // Columns past the window hold only what the terminal echoes, such as "^C".
+        EXPECT_EQ(windows.count(rtrim(std::string_view(line).substr(0, 78))), 1U)
+            << "the line shows no window of the text: [" << line << "]";
         text_seen += line.empty() ? 0 : 1;
+        if (text_seen == 10 && !expected.action.empty())
+            tmux(expected.action);
     }
-    ASSERT_EQ(status, "0") << "the scroller did not finish in time, or failed";
-    EXPECT_GT(text_seen, 10) << "the text was hardly ever on the screen";
+    ASSERT_EQ(status, expected.exit_status) << "the scroller did not end as expected, or not in time";
+    EXPECT_EQ(tmux("display-message -p '#{pane_width}'"), expected.width_at_end + "\n");
+    EXPECT_GE(text_seen, 10) << "the text was hardly ever on the screen";
 
-    const std::string screen = tmux("capture-pane -p");
-    EXPECT_EQ(screen.find_first_not_of(" \n"), std::string::npos) << "the pane is not blank at the end:\n"
-                                                                  << screen;
-    EXPECT_EQ(tmux("display-message -p '#{cursor_x},#{cursor_y},#{history_size}'"), "1,0,0\n")
-        << "cursor column (from 0), its line, and lines scrolled off";
+    if (expected.runs_to_the_end) {
+        const std::string screen = tmux("capture-pane -p");
+        EXPECT_EQ(screen.find_first_not_of(" \n"), std::string::npos) << "the pane is not blank at the end:\n"
+                                                                      << screen;
+        EXPECT_EQ(tmux("display-message -p '#{cursor_x},#{cursor_y},#{history_size}'"), "1,0,0\n")
+            << "cursor column (from 0), its line, and lines scrolled off";
+    } else {
+        // The line stays as the last frame left it: not cleared, and not written to again.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_EQ(first_line(), line) << "the line changed after the scroller ended";
+        EXPECT_NE(rtrim(std::string_view(line).substr(0, 78)), "") << "the line was cleared";
+    }
 }
+
+const TerminalCase terminal_cases[] = {
+    {"LeftAlone", "", "0", true, "100"},
+    {"ResizedMidRun", "resize-window -x 120 -y 8", "0", true, "120"},
+    {"InterruptedByCtrlC", "send-keys C-c", "130", false, "100"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Users, ScrollerOnATerminal, testing::ValuesIn(terminal_cases),
+                         [](const auto& instance) { return instance.param.name; });
 
 } // namespace
