@@ -15,8 +15,11 @@ void pause_ms(int ms)
 // sent there takes the buffered path, like a file's.
 bool is_terminal(std::FILE* stream)
 {
+    // The C run time hands out the OS handle as an integer.
+    auto* const handle =
+        reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))); // NOLINT(performance-no-int-to-ptr)
     DWORD mode = 0;
-    return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream))), &mode) != 0;
+    return GetConsoleMode(handle, &mode) != 0;
 }
 
 // A text-mode stream turns "\n" into "\r\n" and hands the system its writes in pieces.

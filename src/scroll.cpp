@@ -36,7 +36,7 @@ int scroll(const char* text, std::FILE* out, bool interactive, void (*pause)(int
     // The stream's error flag, not fprintf's count, tells whether a write failed: some C libraries
     // return the full count for a write that went nowhere.
     const auto note_failure = [&] {
-        if (std::ferror(out) && first_error == 0)
+        if (std::ferror(out) != 0 && first_error == 0)
             first_error = errno != 0 ? errno : EIO;
     };
     const auto length = static_cast<std::ptrdiff_t>(std::strlen(text));

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the builds and the tests need, when missing, then builds the Linux
-# program, the 32-bit Windows scroller.exe and the 64-bit Windows build, and runs the tests of each:
-# the Windows ones under Wine.
+# Installs the Debian packages the builds and the tests need, when missing, then builds and tests
+# every preset: the Linux program with GCC, with the sanitizers, and with clang, clang-tidy and
+# cppcheck; the 32-bit Windows scroller.exe; and the 64-bit Windows build, tested under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-needed=(cmake g++ libgtest-dev googletest faketime tmux g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64)
+needed=(cmake g++ clang clang-tidy cppcheck valgrind libgtest-dev googletest faketime tmux
+        g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64)
 missing=()
 for package in "${needed[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
@@ -18,7 +19,7 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-for preset in default windows-x86 windows-x64; do
+for preset in default asan clang windows-x86 windows-x64; do
     cmake --preset "$preset"
     cmake --build --preset "$preset"
     ctest --preset "$preset"

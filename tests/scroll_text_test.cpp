@@ -32,9 +32,9 @@ TEST(ScrollText, UsesOnlyCharactersThatFillOneColumnEach)
     for (std::size_t i = 0; i < text.size(); ++i) {
         const char c = text[i];
         EXPECT_TRUE(c >= 0x20 && c <= 0x7a) << "character " << static_cast<int>(c) << " at " << i;
-        if (std::isupper(static_cast<unsigned char>(c)))
+        if (std::isupper(static_cast<unsigned char>(c)) != 0)
             capitals.insert(c);
-        if (std::isdigit(static_cast<unsigned char>(c)))
+        if (std::isdigit(static_cast<unsigned char>(c)) != 0)
             ++digits;
     }
     EXPECT_EQ(capitals.size(), 6U) << "the body is lower case apart from six different capitals";

@@ -13,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -63,7 +64,7 @@ long long size_of(int fd)
 void wait_for(int fd, long long bytes)
 {
     for (int poll = 0; poll < 5000 && size_of(fd) < bytes; ++poll)
-        usleep(1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 // A scratch file holding `contents`, open for reading and writing from its start, gone once closed.
@@ -72,8 +73,10 @@ int scratch_file(const std::string& contents)
     char path[] = "/tmp/scroller-test-XXXXXX";
     const int fd = mkstemp(path);
     unlink(path);
-    if (write(fd, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size()))
+    if (write(fd, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size())) {
+        close(fd);
         return -1;
+    }
     lseek(fd, 0, SEEK_SET);
     return fd;
 }
@@ -104,8 +107,9 @@ Outcome run_scroller(const Run& run)
     std::vector<std::string> args{SCROLLER};
     args.insert(args.end(), run.args.begin(), run.args.end());
     std::vector<char*> argv;
-    for (auto& arg : args)
-        argv.push_back(arg.data());
+    argv.reserve(args.size() + 1);
+    std::transform(args.begin(), args.end(), std::back_inserter(argv),
+                   [](std::string& arg) { return arg.data(); });
     argv.push_back(nullptr);
     std::vector<std::string> env = run.env;
 
@@ -142,7 +146,7 @@ Outcome run_scroller(const Run& run)
         close(out_pipe[0]);
     }
     if (run.interrupt != 0) {
-        wait_for(out, 2 * 4096);
+        wait_for(out, 2 * 4096LL);
         kill(child, run.interrupt);
     }
     outcome.err = read_all(err_pipe[0]);
@@ -292,7 +296,6 @@ class ScrollerStopped : public testing::TestWithParam<StopCase> {};
 // stop would show as a gap of about 30 ms before the next frame.
 TEST_P(ScrollerStopped, GoesOnAtItsPaceWithEveryFrameOnce)
 {
-    using namespace std::chrono_literals;
     const int primary = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(primary, 0);
     ASSERT_EQ(grantpt(primary), 0);
@@ -330,12 +333,12 @@ TEST_P(ScrollerStopped, GoesOnAtItsPaceWithEveryFrameOnce)
     };
 
     read_frames(5);
-    std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
     kill(child, GetParam().signal);
     int status = 0;
     waitpid(child, &status, WUNTRACED);
     EXPECT_TRUE(WIFSTOPPED(status)) << "the signal did not stop the scroller";
-    std::this_thread::sleep_for(20ms);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
     kill(child, SIGCONT);
     read_frames(12);
     kill(child, SIGKILL);
@@ -343,15 +346,17 @@ TEST_P(ScrollerStopped, GoesOnAtItsPaceWithEveryFrameOnce)
     close(primary);
 
     ASSERT_GE(arrivals.size(), 12U) << "the scroller did not go on";
-    const std::string twelve_frames = expected_stream(scroll_text).substr(0, 12 * 79);
+    const std::string twelve_frames = expected_stream(scroll_text).substr(0, 12UL * 79);
     EXPECT_TRUE(output.substr(0, twelve_frames.size()) == twelve_frames)
         << "a frame was lost, changed or written twice";
     for (std::size_t frame = 1; frame < 12; ++frame) {
         if (arrivals[frame] != arrivals[frame - 1]) { // frames read together say nothing of the gap
-            EXPECT_GE(arrivals[frame] - arrivals[frame - 1], 60ms) << "before frame " << frame;
+            EXPECT_GE(arrivals[frame] - arrivals[frame - 1], std::chrono::milliseconds(60))
+                << "before frame " << frame;
         }
     }
-    EXPECT_GE(arrivals[11] - arrivals[0], 1060ms) << "eleven pauses took less than 1.1 s";
+    EXPECT_GE(arrivals[11] - arrivals[0], std::chrono::milliseconds(1060))
+        << "eleven pauses took less than 1.1 s";
 }
 
 const StopCase stops[] = {

@@ -89,7 +89,7 @@ TEST_P(ScrollerOnATerminal, ShowsOnlyWindowsOfTheText)
     // where the scroller left it. Its trap only keeps Ctrl+C from ending the shell too: the
     // scroller starts with SIGINT at its default.
     const std::string script =
-        "trap : INT; FAKETIME='+0 x200' LD_PRELOAD=\"$1\" \"$0\"; echo $? > \"$2\"; exec sleep 60";
+        R"(trap : INT; FAKETIME='+0 x200' LD_PRELOAD="$1" "$0"; echo $? > "$2"; exec sleep 60)";
     tmux("new-session -d -x 100 -y 5 sh -c " + shell_word(script) + " " + shell_word(SCROLLER) + " " +
          shell_word(LIBFAKETIME) + " " + shell_word(status_file_));
 
