@@ -5,19 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-needed=(cmake g++ clang clang-tidy cppcheck valgrind libgtest-dev googletest faketime tmux
-        g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64)
-missing=()
-for package in "${needed[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' || missing+=("$package")
-done
-if ((${#missing[@]})); then
-    echo "Installing ${missing[*]}"
-    as_root=()
-    [[ $(id -u) -eq 0 ]] || as_root=(sudo)
-    "${as_root[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
-fi
+scripts/install-missing-packages.sh cmake g++ clang clang-tidy cppcheck valgrind libgtest-dev googletest \
+    faketime tmux dpkg-dev groff-base python3 g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64
 
 for preset in default asan clang windows-x86 windows-x64; do
     cmake --preset "$preset"

@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Builds the program and the bare loop with the release preset, then measures them side by side
+# and prints the table. Takes about a minute.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-missing-packages.sh cmake g++ faketime strace valgrind python3
+cmake --preset release >/dev/null
+cmake --build --preset release
+libfaketime=$(dpkg -L libfaketime | grep '/libfaketime\.so\.1$')
+echo "$(date -u +%Y-%m-%d), $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores, $(uname -sr)"
+bench/measure.py build/release/scroller build/release/bench/bare_loop "$libfaketime"

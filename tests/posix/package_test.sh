@@ -1,0 +1,40 @@
+#!/bin/sh
+# Makes the Debian package of the build, checks its name, fields and files, installs it into a
+# scratch root with dpkg -x and runs the installed scroller with its clock sped up.
+# Usage: package_test.sh BUILD_DIR VERSION LIBFAKETIME SCROLL_TEXT_HEADER
+set -eu
+build=$1 version=$2 libfaketime=$3 text_header=$4
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >/dev/null
+deb=$scratch/out/scroller_${version}_$(dpkg --print-architecture).deb
+[ -f "$deb" ] || fail "no $(basename "$deb"); cpack made: $(ls "$scratch/out")"
+
+[ "$(dpkg-deb -f "$deb" Package)" = scroller ] || fail "wrong package name"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "wrong version"
+depends=$(dpkg-deb -f "$deb" Depends)
+echo "Depends: $depends"
+case $depends in libc6\ \(\>=\ *\)) ;; *) fail "the package should depend on libc6 alone" ;; esac
+
+dpkg -x "$deb" "$scratch/root"
+files=$(cd "$scratch/root" && find . -type f | sort)
+[ "$files" = "./usr/bin/scroller
+./usr/share/man/man1/scroller.1" ] || fail "unexpected files: $files"
+
+FAKETIME='+0 x1000' LD_PRELOAD=$libfaketime "$scratch/root/usr/bin/scroller" >"$scratch/stream" ||
+    fail "the installed scroller exited with $?"
+
+# The expected stream, built from the text's string literals: for each position, a carriage
+# return and the next 78 characters.
+python3 - "$text_header" "$scratch/stream" <<'PYTHON' || fail "the installed scroller wrote the wrong bytes"
+import re, sys
+header = open(sys.argv[1]).read()
+start = header.index("scroll_text[] =")
+literal = header[start:header.index('";', start) + 1]
+text = "".join(re.findall(r'"([^"]*)"', literal)).encode()
+expected = b"".join(b"\r" + text[i:i + 78] for i in range(len(text)))
+sys.exit(open(sys.argv[2], "rb").read() != expected or len(expected) != 450220)
+PYTHON
+echo "ok: $(basename "$deb") installs /usr/bin/scroller and its manual page, and the scroller runs"
