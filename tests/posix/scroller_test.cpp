@@ -243,17 +243,18 @@ const FailureCase failures[] = {
 INSTANTIATE_TEST_SUITE_P(Runs, ScrollerFails, testing::ValuesIn(failures),
                          [](const auto& instance) { return instance.param.name; });
 
-struct InterruptCase {
+// A signal the test sends the scroller mid-run.
+struct SignalCase {
     std::string name;
     int signal;
 };
 
-void PrintTo(const InterruptCase& interrupt, std::ostream* out)
+void PrintTo(const SignalCase& signal_case, std::ostream* out)
 {
-    *out << interrupt.name;
+    *out << signal_case.name;
 }
 
-class ScrollerInterrupted : public testing::TestWithParam<InterruptCase> {};
+class ScrollerInterrupted : public testing::TestWithParam<SignalCase> {};
 
 // What was held in the stream's buffer is lost, but what reached the file is whole and exact.
 TEST_P(ScrollerInterrupted, LeavesItsFileInWholeBlocksOfTheExpectedBytes)
@@ -270,7 +271,7 @@ TEST_P(ScrollerInterrupted, LeavesItsFileInWholeBlocksOfTheExpectedBytes)
         << "the file differs from the expected frames";
 }
 
-const InterruptCase interrupts[] = {
+const SignalCase interrupts[] = {
     {"ByCtrlC", SIGINT},
     {"ByKill", SIGTERM},
     {"ByItsTerminalClosing", SIGHUP},
@@ -279,17 +280,7 @@ const InterruptCase interrupts[] = {
 INSTANTIATE_TEST_SUITE_P(Runs, ScrollerInterrupted, testing::ValuesIn(interrupts),
                          [](const auto& instance) { return instance.param.name; });
 
-struct StopCase {
-    std::string name;
-    int signal;
-};
-
-void PrintTo(const StopCase& stop, std::ostream* out)
-{
-    *out << stop.name;
-}
-
-class ScrollerStopped : public testing::TestWithParam<StopCase> {};
+class ScrollerStopped : public testing::TestWithParam<SignalCase> {};
 
 // At its real pace, on a pseudo-terminal, so every frame is read as it is written: the test stops
 // the scroller 10 ms into its fifth pause and lets it go on 20 ms later. A pause cut short by the
@@ -359,7 +350,7 @@ TEST_P(ScrollerStopped, GoesOnAtItsPaceWithEveryFrameOnce)
         << "eleven pauses took less than 1.1 s";
 }
 
-const StopCase stops[] = {
+const SignalCase stops[] = {
     {"ByCtrlZ", SIGTSTP},
     {"BySigstop", SIGSTOP},
 };
