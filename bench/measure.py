@@ -17,7 +17,6 @@ import tempfile
 import time
 
 SCROLLER, BARE_LOOP, LIBFAKETIME = sys.argv[1:4]
-STEPS = 5737  # frames in a whole run of the scroller, and steps of the bare loop
 SPED_UP = {"LD_PRELOAD": LIBFAKETIME, "FAKETIME": "+0 x1000"}
 
 
@@ -123,17 +122,19 @@ def writes_into_a_file(path):
         return sum(1 for line in open(trace.name) if line.startswith("write(1,"))
 
 
-def instructions(path):
-    """User-space instructions of a whole sped-up run on a terminal, counted by callgrind."""
+def instructions_per_step(path):
+    """User-space instructions of a whole sped-up run on a terminal, counted by callgrind, per
+    step it showed."""
     with tempfile.NamedTemporaryFile(suffix=".callgrind") as profile:
         pid, primary = on_terminal(["/usr/bin/valgrind", "--tool=callgrind", "-q",
                                     f"--callgrind-out-file={profile.name}", path], SPED_UP)
-        while select.select([primary], [], [], 60)[0] and drain(primary):
-            pass
+        steps = 0
+        while select.select([primary], [], [], 60)[0] and (output := drain(primary)):
+            steps += output.count(b"\r")
         os.waitpid(pid, 0)
         os.close(primary)
         totals = [line for line in open(profile.name) if line.startswith("totals:")]
-        return int(totals[0].split()[1])
+        return int(totals[0].split()[1]) / steps
 
 
 def main():
@@ -143,7 +144,7 @@ def main():
     calls, call_kinds = system_calls_per_step(SCROLLER)
     bare_calls, _ = system_calls_per_step(BARE_LOOP)
     file_writes = writes_into_a_file(SCROLLER)
-    ir_scroller, ir_bare = instructions(SCROLLER), instructions(BARE_LOOP)
+    ir_scroller, ir_bare = instructions_per_step(SCROLLER), instructions_per_step(BARE_LOOP)
 
     rows = [
         ("Median step period on a terminal", f"{scroller['period_ms']:.3f} ms", f"{bare['period_ms']:.3f} ms",
@@ -152,8 +153,8 @@ def main():
          f"x {scroller['cpu_us'] / bare['cpu_us']:.2f}", ""),
         ("System calls per step on a terminal", f"{calls:g} ({call_kinds})", f"{bare_calls:g}", "", "2"),
         ("Writes of a whole run into a file", f"{file_writes}", "", "", "110"),
-        ("User-space instructions per step", f"{ir_scroller / STEPS:,.0f}", f"{ir_bare / STEPS:,.0f}",
-         f"{(ir_scroller - ir_bare) / STEPS:+,.0f}", "at most +1,000"),
+        ("User-space instructions per step", f"{ir_scroller:,.0f}", f"{ir_bare:,.0f}",
+         f"{ir_scroller - ir_bare:+,.0f}", "at most +1,000"),
         ("Peak resident memory", f"{scroller['rss_kib']:,} KiB", f"{bare['rss_kib']:,} KiB", "",
          "at most 2,048 KiB"),
         ("Start to first frame (median of 20)", f"{first['scroller']:.2f} ms", f"{first['bare']:.2f} ms", "",
