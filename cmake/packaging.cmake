@@ -1,17 +1,27 @@
 # `cpack` makes a Debian package of the Linux build, and a zip of scroller.exe from a Windows build.
-set(CPACK_PACKAGE_CONTACT "scroller maintainers <scroller@example.org>")
+# Both carry the license, and every file time in them is SOURCE_DATE_EPOCH (source_date_epoch.cmake).
+set(CPACK_PACKAGE_VENDOR "The scroller authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION "A small console program that plays one built-in text as a horizontal
 scroller on a single line of the terminal, one character every 100 ms.")
 set(CPACK_STRIP_FILES ON)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/source_date_epoch.cmake)
+set(CPACK_SCROLLER_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 
 if(WIN32)
     set(CPACK_GENERATOR ZIP)
+    # The license beside bin/, with the line ends Windows' own tools expect.
+    configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
+    install(FILES ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
 else()
     set(CPACK_GENERATOR DEB)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # scroller_<version>_<architecture>.deb
     set(CPACK_DEBIAN_PACKAGE_SECTION misc)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON) # Depends worked out by dpkg-shlibdeps
+    # The default address is a placeholder: whoever publishes the package sets their own.
+    set(SCROLLER_MAINTAINER_EMAIL scroller@example.org CACHE STRING
+        "Contact address in the Debian package's Maintainer field (the default is a placeholder)")
+    set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_VENDOR} <${SCROLLER_MAINTAINER_EMAIL}>")
 endif()
 
 include(CPack)

@@ -1,5 +1,5 @@
 # Warnings every target of the project is built with; the presets make them errors.
 add_library(scroller_warnings INTERFACE)
 target_compile_options(scroller_warnings INTERFACE
-    $<$<CXX_COMPILER_ID:GNU,Clang>:-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Wformat=2>
-    $<$<CXX_COMPILER_ID:MSVC>:/W4>)
+    $<$<COMPILE_LANG_AND_ID:CXX,GNU,Clang>:-Wall -Wextra -Wpedantic -Wconversion -Wsign-conversion -Wshadow -Wformat=2>
+    $<$<COMPILE_LANG_AND_ID:CXX,MSVC>:/W4>)

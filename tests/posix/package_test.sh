@@ -1,9 +1,10 @@
 #!/bin/sh
-# Makes the Debian package of the build, checks its name, fields and files, installs it into a
-# scratch root with dpkg -x and runs the installed scroller with its clock sped up.
-# Usage: package_test.sh BUILD_DIR VERSION LIBFAKETIME SCROLL_TEXT_HEADER
+# Makes the Debian package of the build, has lintian check it, checks its name, fields, files and
+# license, installs it into a scratch root with dpkg -x and runs the installed scroller with its
+# clock sped up.
+# Usage: package_test.sh BUILD_DIR VERSION LIBFAKETIME SCROLL_TEXT_HEADER LICENSE
 set -eu
-build=$1 version=$2 libfaketime=$3 text_header=$4
+build=$1 version=$2 libfaketime=$3 text_header=$4 license=$5
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -11,6 +12,12 @@ fail() { echo "FAIL: $*"; exit 1; }
 cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >/dev/null
 deb=$scratch/out/scroller_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "no $(basename "$deb"); cpack made: $(ls "$scratch/out")"
+
+# Debian's own checks: any error or warning fails, and what it merely notes is shown.
+lintian --fail-on error,warning --info "$deb" 2>/dev/null >"$scratch/lintian" ||
+    { cat "$scratch/lintian"; fail "lintian rejects the package"; }
+cat "$scratch/lintian"
+! grep -q '^[EW]: ' "$scratch/lintian" || fail "lintian has errors or warnings"
 
 [ "$(dpkg-deb -f "$deb" Package)" = scroller ] || fail "wrong package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "wrong version"
@@ -21,7 +28,29 @@ case $depends in libc6\ \(\>=\ *\)) ;; *) fail "the package should depend on lib
 dpkg -x "$deb" "$scratch/root"
 files=$(cd "$scratch/root" && find . -type f | sort)
 [ "$files" = "./usr/bin/scroller
-./usr/share/man/man1/scroller.1" ] || fail "unexpected files: $files"
+./usr/share/doc/scroller/changelog.gz
+./usr/share/doc/scroller/copyright
+./usr/share/man/man1/scroller.1.gz" ] || fail "unexpected files: $files"
+
+# The copyright file: Debian's machine-readable format, with the license's own holder and terms.
+python3 - "$scratch/root/usr/share/doc/scroller/copyright" "$license" <<'PYTHON' || fail "the copyright file does not carry the license"
+import sys
+fields = {}
+for line in open(sys.argv[1]).read().splitlines():
+    if line.startswith(" "):
+        fields[name] += "\n" + ("" if line == " ." else line[1:])
+    elif line:
+        name, _, value = line.partition(": ")
+        fields[name] = value
+license = open(sys.argv[2]).read()
+holder = license.splitlines()[2].removeprefix("Copyright (c) ")
+terms = license[license.index("Permission"):].strip()
+expected = {"Format": "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
+            "Files": "*", "Copyright": holder, "License": "Expat\n" + terms}
+for name, value in expected.items():
+    if fields.get(name) != value:
+        sys.exit(f"{name}: {fields.get(name)!r}, expected {value!r}")
+PYTHON
 
 FAKETIME='+0 x1000' LD_PRELOAD=$libfaketime "$scratch/root/usr/bin/scroller" >"$scratch/stream" ||
     fail "the installed scroller exited with $?"

@@ -1,6 +1,4 @@
-// The real scroller.exe with its output redirected to a file, as `scroller > file` would leave it.
-// Its pauses cannot be sped up under Wine, so the test watches the first two 4,096-byte blocks
-// arrive, about 10.4 s in, and then ends the run.
+// The real scroller.exe: what it says of itself to Windows, and its output redirected to a file.
 #include "expected.h"
 #include "scroll_text.h"
 
@@ -9,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -34,6 +35,8 @@ long long size_of(HANDLE file)
     return size.QuadPart;
 }
 
+// As `scroller > file` would leave it. The pauses cannot be sped up under Wine, so the test watches
+// the first two 4,096-byte blocks arrive, about 10.4 s in, and then ends the run.
 TEST(ScrollerExe, FillsAFileInWhole4096ByteBlocksOfTheExpectedBytes)
 {
     const HANDLE file = scratch_file();
@@ -69,6 +72,89 @@ TEST(ScrollerExe, FillsAFileInWhole4096ByteBlocksOfTheExpectedBytes)
     CloseHandle(file);
     EXPECT_TRUE(output == expected_stream(scroll_text).substr(0, 8192))
         << "the first two blocks differ from the expected frames";
+}
+
+// What Explorer's Properties, Details shows, read as Explorer reads it.
+TEST(ScrollerExe, NamesItsVersionProductAndAuthors)
+{
+    DWORD ignored = 0;
+    const DWORD size = GetFileVersionInfoSizeA(SCROLLER, &ignored);
+    ASSERT_NE(size, 0U) << "scroller.exe has no version information";
+    std::vector<char> info(size);
+    ASSERT_TRUE(GetFileVersionInfoA(SCROLLER, 0, size, info.data()));
+
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT length = 0;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &length));
+    const auto dotted = [](DWORD high, DWORD low) {
+        return std::to_string(HIWORD(high)) + "." + std::to_string(LOWORD(high)) + "." +
+               std::to_string(HIWORD(low)) + "." + std::to_string(LOWORD(low));
+    };
+    EXPECT_EQ(dotted(fixed->dwFileVersionMS, fixed->dwFileVersionLS), SCROLLER_VERSION ".0");
+    EXPECT_EQ(dotted(fixed->dwProductVersionMS, fixed->dwProductVersionLS), SCROLLER_VERSION ".0");
+
+    // The strings of the first language the file lists.
+    WORD* translation = nullptr;
+    ASSERT_TRUE(VerQueryValueA(info.data(), "\\VarFileInfo\\Translation",
+                               reinterpret_cast<void**>(&translation), &length));
+    char table[32];
+    std::snprintf(table, sizeof table, R"(\StringFileInfo\%04x%04x\)", translation[0], translation[1]);
+    const auto value = [&](const std::string& name) {
+        char* text = nullptr;
+        UINT text_length = 0;
+        return VerQueryValueA(info.data(), (table + name).c_str(), reinterpret_cast<void**>(&text),
+                              &text_length) != 0
+                   ? std::string(text)
+                   : "(missing)";
+    };
+    EXPECT_EQ(value("FileVersion"), SCROLLER_VERSION);
+    EXPECT_EQ(value("ProductVersion"), SCROLLER_VERSION);
+    EXPECT_EQ(value("ProductName"), "scroller");
+    EXPECT_EQ(value("FileDescription"), SCROLLER_DESCRIPTION);
+    EXPECT_EQ(value("LegalCopyright"), "Copyright (c) 2026 The scroller authors");
+    EXPECT_EQ(value("OriginalFilename"), "scroller.exe");
+}
+
+// The manifest is where Windows looks for it, resource 1 of type RT_MANIFEST, and Windows makes of it
+// what it makes of it before the program starts: a manifest that is not well-formed gives none.
+TEST(ScrollerExe, AsksToRunAsItsUserOnWindowsVistaTo11)
+{
+    const HMODULE exe = LoadLibraryExA(SCROLLER, nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    ASSERT_NE(exe, nullptr);
+    const HRSRC resource = FindResourceA(exe, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24)); // RT_MANIFEST
+    ASSERT_NE(resource, nullptr) << "scroller.exe has no manifest";
+    const std::string_view manifest(static_cast<const char*>(LockResource(LoadResource(exe, resource))),
+                                    SizeofResource(exe, resource));
+    const char* const supported_systems[] = {
+        "{e2011457-1546-43c5-a5fe-008deee3d3f0}", // Windows Vista
+        "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", // Windows 7
+        "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", // Windows 8
+        "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", // Windows 8.1
+        "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", // Windows 10 and 11
+    };
+    for (const char* system : supported_systems)
+        EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"") + system + "\"/>"), std::string_view::npos)
+            << "no " << system;
+    FreeLibrary(exe);
+
+    ACTCTXA request{};
+    request.cbSize = sizeof request;
+    request.dwFlags = ACTCTX_FLAG_RESOURCE_NAME_VALID;
+    request.lpSource = SCROLLER;
+    request.lpResourceName = MAKEINTRESOURCEA(1);
+    const HANDLE context = CreateActCtxA(&request);
+    ASSERT_NE(context, INVALID_HANDLE_VALUE) << "Windows cannot read the manifest, error " << GetLastError();
+    ACTIVATION_CONTEXT_RUN_LEVEL_INFORMATION run_level{};
+    EXPECT_TRUE(QueryActCtxW(0, context, nullptr, RunlevelInformationInActivationContext, &run_level,
+                             sizeof run_level, nullptr));
+    EXPECT_EQ(run_level.RunLevel, ACTCTX_RUN_LEVEL_AS_INVOKER);
+    EXPECT_EQ(run_level.UiAccess, 0U);
+    // Only the count: the size of each entry differs between versions of Windows.
+    DWORD compatibility[64] = {};
+    EXPECT_TRUE(QueryActCtxW(0, context, nullptr, CompatibilityInformationInActivationContext, compatibility,
+                             sizeof compatibility, nullptr));
+    EXPECT_EQ(compatibility[0], std::size(supported_systems)) << "supported systems Windows understood";
+    ReleaseActCtx(context);
 }
 
 } // namespace
