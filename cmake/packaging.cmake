@@ -4,17 +4,17 @@ set(CPACK_PACKAGE_VENDOR "The scroller authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION "A small console program that plays one built-in text as a horizontal
 scroller on a single line of the terminal, one character every 100 ms.")
-set(CPACK_STRIP_FILES ON)
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/source_date_epoch.cmake)
 set(CPACK_SCROLLER_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 
 if(WIN32)
-    set(CPACK_GENERATOR ZIP)
+    set(CPACK_GENERATOR ZIP) # of scroller.exe as it was built: stripped when linked
     # The license beside bin/, with the line ends Windows' own tools expect.
     configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
     install(FILES ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
 else()
     set(CPACK_GENERATOR DEB)
+    set(CPACK_STRIP_FILES ON)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # scroller_<version>_<architecture>.deb
     set(CPACK_DEBIAN_PACKAGE_SECTION misc)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON) # Depends worked out by dpkg-shlibdeps

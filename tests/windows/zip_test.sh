@@ -1,15 +1,16 @@
 #!/bin/sh
-# Makes the zip that cpack makes of the Windows build and checks that it holds scroller.exe, still
-# a console program that imports only Windows' own DLLs once stripped, and the license beside bin/,
-# with Windows line ends.
+# Makes the zip that cpack makes of the Windows build and checks that it holds scroller.exe as it was
+# built, a console program that imports only Windows' own DLLs, and the license beside bin/, with
+# Windows line ends.
 # Usage: zip_test.sh BUILD_DIR ZIP_NAME CMAKE OBJDUMP PE_FORMAT EXE_CHECK_SCRIPT LICENSE
 set -eu
 build=$1 zip_name=$2 cmake=$3 objdump=$4 format=$5 exe_check=$6 license=$7
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
 
 cpack --config "$build/CPackConfig.cmake" -B "$scratch" >/dev/null
-[ -f "$scratch/$zip_name" ] || { echo "FAIL: no $zip_name; cpack made: $(ls "$scratch")"; exit 1; }
+[ -f "$scratch/$zip_name" ] || fail "no $zip_name; cpack made: $(ls "$scratch")"
 python3 - "$scratch/$zip_name" "$scratch/unpacked" "$license" <<'PYTHON'
 import sys, zipfile
 archive = zipfile.ZipFile(sys.argv[1])
@@ -20,6 +21,8 @@ if archive.read(files["LICENSE.txt"]) != open(sys.argv[3], "rb").read().replace(
     sys.exit("FAIL: LICENSE.txt is not the license with Windows line ends")
 archive.extractall(sys.argv[2])
 PYTHON
-"$cmake" -D EXE="$(find "$scratch/unpacked" -name scroller.exe)" -D OBJDUMP="$objdump" -D FORMAT="$format" \
+exe=$(find "$scratch/unpacked" -name scroller.exe)
+cmp "$exe" "$build/scroller.exe" || fail "the zip's scroller.exe is not the one built"
+"$cmake" -D EXE="$exe" -D OBJDUMP="$objdump" -D FORMAT="$format" \
     -P "$exe_check"
 echo "ok: $zip_name holds bin/scroller.exe and LICENSE.txt"
