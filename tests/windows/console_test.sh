@@ -12,7 +12,7 @@ trap '"$tmux" -L "$socket" kill-server 2>/dev/null || true' EXIT
 opening='Hello there, you at the terminal: settle in, this one line has tales to tell.'
 
 "$tmux" -L "$socket" -f /dev/null new-session -d -x 100 -y 5 "$* $exe"
-for _ in $(seq 600); do
+for _ in $(seq 400); do # at most 20 s
     sleep 0.05
     line=$("$tmux" -L "$socket" capture-pane -p | sed -n 1p | sed 's/ *$//')
     [ -n "$line" ] && break
