@@ -25,7 +25,7 @@ runs_i386()
     local code='\xb8\x01\0\0\0\xbb\x2a\0\0\0\xcd\x80'
     local program status=0
     program=$(mktemp)
-    printf "$elf_header$program_header$code" >"$program"
+    printf '%b' "$elf_header$program_header$code" >"$program"
     chmod +x "$program"
     "$program" 2>/dev/null || status=$?
     rm -f "$program"
