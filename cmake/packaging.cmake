@@ -1,6 +1,6 @@
 # `cpack` makes a Debian package of the Linux build, and a zip of scroller.exe from a Windows build.
 # Both carry the license, and every file time in them is SOURCE_DATE_EPOCH (source_date_epoch.cmake).
-set(CPACK_PACKAGE_VENDOR "The scroller authors")
+set(CPACK_PACKAGE_VENDOR "${SCROLLER_AUTHORS}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION "A small console program that plays one built-in text as a horizontal
 scroller on a single line of the terminal, one character every 100 ms.")
