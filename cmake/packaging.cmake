@@ -8,12 +8,13 @@ set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/source_date_epoch.cmake)
 set(CPACK_SCROLLER_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 
 if(WIN32)
-    set(CPACK_GENERATOR ZIP) # of scroller.exe as it was built: stripped when linked
-    # The license beside bin/, with the line ends Windows' own tools expect.
-    configure_file(LICENSE LICENSE.txt @ONLY NEWLINE_STYLE CRLF)
-    install(FILES ${PROJECT_BINARY_DIR}/LICENSE.txt DESTINATION .)
+    set(CPACK_GENERATOR ZIP) # of what an install puts down: scroller.exe as it was built, and the license
 else()
     set(CPACK_GENERATOR DEB)
+    # The program and its manual, and Debian's own copyright file and changelog, which a plain
+    # install leaves out; not the plain LICENSE, which Debian's copyright file stands for.
+    set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
+                                     "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian;/")
     set(CPACK_STRIP_FILES ON)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # scroller_<version>_<architecture>.deb
     set(CPACK_DEBIAN_PACKAGE_SECTION misc)

@@ -8,3 +8,5 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
     endif()
     set(ENV{SOURCE_DATE_EPOCH} ${epoch})
 endif()
+# A zip keeps its file times in local time: UTC, so that they are the same in every time zone.
+set(ENV{TZ} UTC0)

@@ -18,3 +18,8 @@ bool is_terminal(std::FILE* stream)
 
 // POSIX streams never translate line ends.
 void set_binary_mode(std::FILE* /*stream*/) {}
+
+int write_error(int error)
+{
+    return error;
+}

@@ -3,6 +3,8 @@
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
 
@@ -26,4 +28,18 @@ bool is_terminal(std::FILE* stream)
 void set_binary_mode(std::FILE* stream)
 {
     _setmode(_fileno(stream), _O_BINARY);
+}
+
+// Windows says ERROR_NO_DATA for an anonymous pipe whose reader has gone, ERROR_PIPE_NOT_CONNECTED
+// for a named pipe whose other end has gone (and for a POSIX pipe under Wine), ERROR_BROKEN_PIPE
+// for some others. C run times turn these into EPIPE or EINVAL, each its own way; _doserrno holds
+// the system's own code for the call that set errno.
+int write_error(int error)
+{
+    switch (_doserrno) {
+    case ERROR_NO_DATA:
+    case ERROR_PIPE_NOT_CONNECTED:
+    case ERROR_BROKEN_PIPE: return EPIPE;
+    default: return error;
+    }
 }

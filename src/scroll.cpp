@@ -1,5 +1,7 @@
 #include "scroll.h"
 
+#include "platform.h"
+
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
@@ -34,19 +36,24 @@ int scroll(const char* text, std::FILE* out, bool interactive, void (*pause)(int
     std::setvbuf(out, block, _IOFBF, sizeof block);
     int first_error = 0;
     // The stream's error flag, not fprintf's count, tells whether a write failed: some C libraries
-    // return the full count for a write that went nowhere.
+    // return the full count for a write that went nowhere, and some set no errno for it. errno is
+    // cleared before every write, so what it holds then is that write's own reason or nothing.
     const auto note_failure = [&] {
         if (std::ferror(out) != 0 && first_error == 0)
-            first_error = errno != 0 ? errno : EIO;
+            first_error = errno != 0 ? write_error(errno) : EIO;
     };
     const auto length = static_cast<std::ptrdiff_t>(std::strlen(text));
     for (std::ptrdiff_t i = 0; i < length; ++i) {
+        errno = 0;
         std::fprintf(out, frame_format, text + i);
         if (interactive)
             std::fflush(out);
         note_failure();
+        if (first_error == EPIPE)
+            return first_error; // the reader has gone: no one is left to show the rest to
         pause(frame_delay_ms);
     }
+    errno = 0;
     std::fflush(out);
     note_failure();
     return first_error;

@@ -12,7 +12,7 @@ scripts/install-missing-packages.sh cmake g++ clang clang-tidy cppcheck valgrind
 scripts/install-wine32.sh
 
 for preset in default asan clang windows-x86 windows-x64; do
-    cmake --preset "$preset"
+    cmake --preset "$preset" -D SCROLLER_REQUIRE_ALL_TESTS=ON
     cmake --build --preset "$preset"
     ctest --preset "$preset"
 done

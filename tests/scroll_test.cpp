@@ -7,11 +7,18 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -133,11 +140,12 @@ TEST_F(ScrollLoopBuffered, ShippedTextLeavesIn109FullBlocksThenTheRest)
     EXPECT_EQ(bytes_in(sink) - block_ends.back(), 3756);
 }
 
+// An output every write to fails. Only a pipe whose reader has gone stops the run at once.
 struct BrokenOutput {
     std::string name;
-    const char* path;
-    const char* mode;
+    std::FILE* (*open)();
     int error;
+    bool stops_at_once;
 };
 
 void PrintTo(const BrokenOutput& output, std::ostream* out)
@@ -145,28 +153,61 @@ void PrintTo(const BrokenOutput& output, std::ostream* out)
     *out << output.name;
 }
 
+// The write end of a pipe whose read end is already closed.
+std::FILE* pipe_without_reader()
+{
+    int ends[2];
+#ifdef _WIN32
+    if (_pipe(ends, 4096, _O_BINARY) != 0)
+        return nullptr;
+    _close(ends[0]);
+    return _fdopen(ends[1], "w");
+#else
+    if (pipe(ends) != 0)
+        return nullptr;
+    close(ends[0]);
+    return fdopen(ends[1], "w");
+#endif
+}
+
 // Windows has no device that is always full.
 const BrokenOutput broken_outputs[] = {
 #ifdef _WIN32
-    {"StreamNotOpenForWriting", "NUL", "r", EBADF},
+    {"StreamNotOpenForWriting", [] { return std::fopen("NUL", "r"); }, EBADF, false},
 #else
-    {"FullDisk", "/dev/full", "w", ENOSPC},
-    {"StreamNotOpenForWriting", "/dev/null", "r", EBADF},
+    {"FullDisk", [] { return std::fopen("/dev/full", "w"); }, ENOSPC, false},
+    {"StreamNotOpenForWriting", [] { return std::fopen("/dev/null", "r"); }, EBADF, false},
+#endif
+    {"PipeWithoutReader", pipe_without_reader, EPIPE, true},
+};
+
+class ScrollLoopWriteError : public testing::TestWithParam<std::tuple<BrokenOutput, bool>> {
+protected:
+#ifndef _WIN32
+    // As a program that ignores SIGPIPE sees a pipe without a reader: a write that fails with EPIPE.
+    void SetUp() override { previous_sigpipe_ = std::signal(SIGPIPE, SIG_IGN); }
+    void TearDown() override { std::signal(SIGPIPE, previous_sigpipe_); }
+    void (*previous_sigpipe_)(int) = SIG_DFL;
 #endif
 };
 
-class ScrollLoopWriteError : public testing::TestWithParam<std::tuple<BrokenOutput, bool>> {};
-
-TEST_P(ScrollLoopWriteError, KeepsScrollingAndReturnsTheReason)
+TEST_P(ScrollLoopWriteError, ReturnsTheReasonHavingGoneOnOrStoppedAtOnce)
 {
     const auto& [output, interactive] = GetParam();
-    sink = std::fopen(output.path, output.mode);
+    sink = output.open();
     ASSERT_NE(sink, nullptr);
     pauses.clear();
 
-    EXPECT_EQ(scroll("a text that cannot be written", sink, interactive, recording_pause), output.error);
+    EXPECT_EQ(scroll(scroll_text, sink, interactive, recording_pause), output.error);
 
-    EXPECT_EQ(pauses.size(), 29U);
+    // A run that stops at once pauses no more after the first write to the system: the first frame's
+    // on a terminal, otherwise the first full block's, in the frame that no longer fits the buffer.
+    std::size_t frames_before_first_write = 0;
+    for (std::size_t end = 79; end <= 4096; end += 79)
+        ++frames_before_first_write;
+    const std::size_t expected_pauses =
+        !output.stops_at_once ? sizeof scroll_text - 1 : interactive ? 0 : frames_before_first_write;
+    EXPECT_EQ(pauses.size(), expected_pauses);
     for (const auto& pause : pauses)
         EXPECT_EQ(pause.ms, 100);
     std::fclose(sink);

@@ -179,7 +179,6 @@ class ScrollerDelivers : public testing::TestWithParam<DeliveryCase> {};
 
 TEST_P(ScrollerDelivers, TheWholeScrollAndExitsZero)
 {
-    ASSERT_EQ(access(LIBFAKETIME, R_OK), 0) << "libfaketime is missing; tests/run.sh installs it";
     const Outcome outcome = run_scroller(GetParam().run);
 
     EXPECT_EQ(outcome.exit_code, 0);
@@ -207,6 +206,7 @@ struct FailureCase {
     int exit_code;
     int signal;
     std::string err;
+    bool stops_at_once;
 };
 
 void PrintTo(const FailureCase& failure, std::ostream* out)
@@ -216,13 +216,21 @@ void PrintTo(const FailureCase& failure, std::ostream* out)
 
 class ScrollerFails : public testing::TestWithParam<FailureCase> {};
 
+// A run that stops at once does so at its first write after the reader has gone. Its clock is sped
+// up only ten times, so that it ends in about a second where the whole scroll would take 57.
 TEST_P(ScrollerFails, WithTheSystemsReason)
 {
-    ASSERT_EQ(access(LIBFAKETIME, R_OK), 0) << "libfaketime is missing; tests/run.sh installs it";
     const FailureCase& expected = GetParam();
-    const Outcome outcome =
-        run_scroller({.output = expected.output, .ignore_sigpipe = expected.ignore_sigpipe});
+    ::Run run{.output = expected.output, .ignore_sigpipe = expected.ignore_sigpipe};
+    if (expected.stops_at_once)
+        run.env = {"FAKETIME=+0 x10"};
+    const auto start = std::chrono::steady_clock::now();
+    const Outcome outcome = run_scroller(run);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
 
+    if (expected.stops_at_once) {
+        EXPECT_LT(elapsed, std::chrono::seconds(10)) << "the scroller went on after its reader had gone";
+    }
     EXPECT_EQ(outcome.exit_code, expected.exit_code);
     EXPECT_EQ(outcome.signal, expected.signal);
     EXPECT_EQ(outcome.err, expected.err);
@@ -231,13 +239,14 @@ TEST_P(ScrollerFails, WithTheSystemsReason)
 }
 
 const FailureCase failures[] = {
-    {"IntoAFullDisk", Output::FullDisk, false, 1, 0, "scroller: write error: No space left on device\n"},
-    {"IntoAReadOnlyDescriptor", Output::ReadOnly, false, 1, 0,
-     "scroller: write error: Bad file descriptor\n"},
-    {"IntoAClosedPipeIgnoringSigpipe", Output::ClosedPipe, true, 1, 0,
-     "scroller: write error: Broken pipe\n"},
-    {"IntoAClosedPipe", Output::ClosedPipe, false, -1, SIGPIPE, ""},
-    {"IntoAReaderThatQuitsEarly", Output::QuittingReader, false, -1, SIGPIPE, ""},
+    {"IntoAFullDisk", Output::FullDisk, false, 1, 0, "scroller: write error: No space left on device\n", false},
+    {"IntoAReadOnlyDescriptor", Output::ReadOnly, false, 1, 0, "scroller: write error: Bad file descriptor\n",
+     false},
+    {"IntoAClosedPipe", Output::ClosedPipe, false, -1, SIGPIPE, "", true},
+    {"IntoAReaderThatQuitsEarly", Output::QuittingReader, false, -1, SIGPIPE, "", true},
+    {"IntoAClosedPipeIgnoringSigpipe", Output::ClosedPipe, true, 1, 0, "scroller: write error: Broken pipe\n", true},
+    {"IntoAReaderThatQuitsEarlyIgnoringSigpipe", Output::QuittingReader, true, 1, 0,
+     "scroller: write error: Broken pipe\n", true},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, ScrollerFails, testing::ValuesIn(failures),
@@ -259,7 +268,6 @@ class ScrollerInterrupted : public testing::TestWithParam<SignalCase> {};
 // What was held in the stream's buffer is lost, but what reached the file is whole and exact.
 TEST_P(ScrollerInterrupted, LeavesItsFileInWholeBlocksOfTheExpectedBytes)
 {
-    ASSERT_EQ(access(LIBFAKETIME, R_OK), 0) << "libfaketime is missing; tests/run.sh installs it";
     const Outcome outcome = run_scroller({.interrupt = GetParam().signal});
 
     EXPECT_EQ(outcome.signal, GetParam().signal) << "the run did not end by the signal";
@@ -283,8 +291,10 @@ INSTANTIATE_TEST_SUITE_P(Runs, ScrollerInterrupted, testing::ValuesIn(interrupts
 class ScrollerStopped : public testing::TestWithParam<SignalCase> {};
 
 // At its real pace, on a pseudo-terminal, so every frame is read as it is written: the test stops
-// the scroller 10 ms into its fifth pause and lets it go on 20 ms later. A pause cut short by the
-// stop would show as a gap of about 30 ms before the next frame.
+// the scroller about 10 ms into its fifth pause and lets it go on 20 ms later. Frame k cannot be
+// written before k pauses of 100 ms have passed since the scroller started, and a reader that falls
+// behind only sees frames later, never earlier; a pause cut short by the stop would bring the frame
+// after it about 70 ms early.
 TEST_P(ScrollerStopped, GoesOnAtItsPaceWithEveryFrameOnce)
 {
     const int primary = posix_openpt(O_RDWR | O_NOCTTY);
@@ -294,6 +304,8 @@ TEST_P(ScrollerStopped, GoesOnAtItsPaceWithEveryFrameOnce)
     const int terminal = open(ptsname(primary), O_WRONLY | O_NOCTTY);
     ASSERT_GE(terminal, 0);
 
+    using clock = std::chrono::steady_clock;
+    const clock::time_point started = clock::now();
     const pid_t child = fork();
     if (child == 0) {
         setpgid(0, 0); // a job of its own, as a shell would start it, so that SIGTSTP stops it
@@ -308,7 +320,6 @@ TEST_P(ScrollerStopped, GoesOnAtItsPaceWithEveryFrameOnce)
     close(terminal);
 
     // Each frame starts with a carriage return; a frame is noted when the read that brought it ends.
-    using clock = std::chrono::steady_clock;
     std::string output;
     std::vector<clock::time_point> arrivals;
     const auto read_frames = [&](std::size_t frames) {
@@ -341,13 +352,9 @@ TEST_P(ScrollerStopped, GoesOnAtItsPaceWithEveryFrameOnce)
     EXPECT_TRUE(output.substr(0, twelve_frames.size()) == twelve_frames)
         << "a frame was lost, changed or written twice";
     for (std::size_t frame = 1; frame < 12; ++frame) {
-        if (arrivals[frame] != arrivals[frame - 1]) { // frames read together say nothing of the gap
-            EXPECT_GE(arrivals[frame] - arrivals[frame - 1], std::chrono::milliseconds(60))
-                << "before frame " << frame;
-        }
+        EXPECT_GE(arrivals[frame] - started, frame * std::chrono::milliseconds(100))
+            << "frame " << frame << " came before the pauses ahead of it could have passed";
     }
-    EXPECT_GE(arrivals[11] - arrivals[0], std::chrono::milliseconds(1060))
-        << "eleven pauses took less than 1.1 s";
 }
 
 const SignalCase stops[] = {

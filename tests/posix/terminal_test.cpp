@@ -81,8 +81,6 @@ class ScrollerOnATerminal : public Terminal, public testing::WithParamInterface<
 
 TEST_P(ScrollerOnATerminal, ShowsOnlyWindowsOfTheText)
 {
-    ASSERT_EQ(access(TMUX, X_OK), 0) << "tmux is missing; tests/run.sh installs it";
-    ASSERT_EQ(access(LIBFAKETIME, R_OK), 0) << "libfaketime is missing; tests/run.sh installs it";
     const TerminalCase& expected = GetParam();
 
     // The shell records the exit status in a file and then sleeps silently, so the cursor stays

@@ -1,7 +1,8 @@
 # Checks that EXE is a Windows console program of the given FORMAT (pei-i386 or pei-x86-64) whose
-# imports are all Windows' own DLLs, so that it runs on a machine with nothing else installed.
-# Usage: cmake -D EXE=... -D OBJDUMP=... -D FORMAT=... -P exe_check.cmake
-execute_process(COMMAND ${OBJDUMP} -p ${EXE} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
+# imports are all Windows' own DLLs, so that it runs on a machine with nothing else installed; with
+# STRIPPED true, also that it carries no symbol table, as it ships.
+# Usage: cmake -D EXE=... -D OBJDUMP=... -D FORMAT=... -D STRIPPED=0|1 -P exe_check.cmake
+execute_process(COMMAND ${OBJDUMP} -p -f ${EXE} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
 if(failed)
     message(FATAL_ERROR "${OBJDUMP} cannot read ${EXE}")
 endif()
@@ -11,6 +12,9 @@ if(NOT headers MATCHES "file format ${FORMAT}\n")
 endif()
 if(NOT headers MATCHES "\nSubsystem[ \t]+00000003[ \t]+\\(Windows CUI\\)")
     message(FATAL_ERROR "${EXE} is not a console program")
+endif()
+if(STRIPPED AND headers MATCHES "HAS_SYMS")
+    message(FATAL_ERROR "${EXE} still has its symbols: it was not stripped")
 endif()
 
 string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${headers}")

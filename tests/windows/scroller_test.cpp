@@ -63,7 +63,9 @@ TEST(ScrollerExe, FillsAFileInWhole4096ByteBlocksOfTheExpectedBytes)
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
 
-    EXPECT_EQ(sizes, (std::vector<long long>{0, 4096, 8192}));
+    ASSERT_GE(sizes.back(), 8192) << "two blocks did not arrive within 30 s";
+    for (const long long size : sizes)
+        EXPECT_EQ(size % 4096, 0) << "the file held " << size << " bytes, not whole blocks";
     std::string output(8192, '\0');
     DWORD got = 0;
     SetFilePointer(file, 0, nullptr, FILE_BEGIN);
@@ -72,6 +74,57 @@ TEST(ScrollerExe, FillsAFileInWhole4096ByteBlocksOfTheExpectedBytes)
     CloseHandle(file);
     EXPECT_TRUE(output == expected_stream(scroll_text).substr(0, 8192))
         << "the first two blocks differ from the expected frames";
+}
+
+// As `scroller | more` leaves it when `more` quits early: the reader takes the first 100 bytes and
+// closes its end. The scroller stops at its next write, one 4,096-byte block (5.2 s) later, with its
+// one line and status 1, rather than scroll on unseen for nine minutes.
+TEST(ScrollerExe, EndsSoonAfterThePipesReaderQuits)
+{
+    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+    HANDLE out_read = nullptr;
+    HANDLE out_write = nullptr;
+    HANDLE err_read = nullptr;
+    HANDLE err_write = nullptr;
+    ASSERT_TRUE(CreatePipe(&out_read, &out_write, &inheritable, 0));
+    ASSERT_TRUE(CreatePipe(&err_read, &err_write, &inheritable, 0));
+    SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0); // the test is the only reader
+    SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = out_write;
+    startup.hStdError = err_write;
+    std::string command = "scroller.exe";
+    PROCESS_INFORMATION process{};
+    ASSERT_TRUE(CreateProcessA(SCROLLER, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                               &startup, &process))
+        << "cannot start " << SCROLLER;
+    CloseHandle(out_write);
+    CloseHandle(err_write);
+
+    std::string first(100, '\0');
+    DWORD got = 0;
+    for (DWORD chunk = 0; got < first.size() && ReadFile(out_read, &first[got], 100 - got, &chunk, nullptr) != 0;)
+        got += chunk;
+    CloseHandle(out_read);
+    const DWORD ended = WaitForSingleObject(process.hProcess, 10'000);
+    if (ended != WAIT_OBJECT_0)
+        TerminateProcess(process.hProcess, 0);
+    DWORD exit_code = 0;
+    GetExitCodeProcess(process.hProcess, &exit_code);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    std::string err;
+    char chunk[256];
+    for (DWORD err_got = 0; ReadFile(err_read, chunk, sizeof chunk, &err_got, nullptr) != 0 && err_got > 0;)
+        err.append(chunk, err_got);
+    CloseHandle(err_read);
+
+    EXPECT_TRUE(first == expected_stream(scroll_text).substr(0, 100)) << "the reader got the wrong bytes";
+    ASSERT_EQ(ended, WAIT_OBJECT_0) << "still running 10 s after its reader quit";
+    EXPECT_EQ(exit_code, 1U);
+    EXPECT_EQ(err, "scroller: write error: Broken pipe\r\n"); // stderr is a text stream on Windows
 }
 
 // What Explorer's Properties, Details shows, read as Explorer reads it.
@@ -110,6 +163,8 @@ TEST(ScrollerExe, NamesItsVersionProductAndAuthors)
     EXPECT_EQ(value("FileVersion"), SCROLLER_VERSION);
     EXPECT_EQ(value("ProductVersion"), SCROLLER_VERSION);
     EXPECT_EQ(value("ProductName"), "scroller");
+    EXPECT_EQ(value("InternalName"), "scroller");
+    EXPECT_EQ(value("CompanyName"), "The scroller authors");
     EXPECT_EQ(value("FileDescription"), SCROLLER_DESCRIPTION);
     EXPECT_EQ(value("LegalCopyright"), "Copyright (c) 2026 The scroller authors");
     EXPECT_EQ(value("OriginalFilename"), "scroller.exe");

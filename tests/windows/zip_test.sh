@@ -2,9 +2,11 @@
 # Makes the zip that cpack makes of the Windows build and checks that it holds scroller.exe as it was
 # built, a console program that imports only Windows' own DLLs, and the license beside bin/, with
 # Windows line ends.
-# Usage: zip_test.sh BUILD_DIR ZIP_NAME CMAKE OBJDUMP PE_FORMAT EXE_CHECK_SCRIPT LICENSE
+# Usage: zip_test.sh BUILD_DIR ZIP_NAME LICENSE EXE_CHECK_SCRIPT CMAKE -D...
+# where CMAKE -D... is the command that runs EXE_CHECK_SCRIPT, up to the EXE it checks.
 set -eu
-build=$1 zip_name=$2 cmake=$3 objdump=$4 format=$5 exe_check=$6 license=$7
+build=$1 zip_name=$2 license=$3 exe_check=$4
+shift 4
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -23,6 +25,5 @@ archive.extractall(sys.argv[2])
 PYTHON
 exe=$(find "$scratch/unpacked" -name scroller.exe)
 cmp "$exe" "$build/scroller.exe" || fail "the zip's scroller.exe is not the one built"
-"$cmake" -D EXE="$exe" -D OBJDUMP="$objdump" -D FORMAT="$format" \
-    -P "$exe_check"
+"$@" -D EXE="$exe" -P "$exe_check"
 echo "ok: $zip_name holds bin/scroller.exe and LICENSE.txt"

@@ -1,0 +1,85 @@
+// The loop on streams made with glibc's fopencookie, which show what a file or a pipe cannot: the
+// size of each write the loop hands the system whatever block size the system reports, and a failed
+// write for which the C library sets no errno.
+#include "scroll.h"
+#include "scroll_text.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/types.h>
+#include <vector>
+
+namespace {
+
+void no_pause(int /*ms*/) {}
+
+std::vector<std::size_t> write_sizes;
+
+ssize_t record_write(void* /*cookie*/, const char* /*bytes*/, std::size_t size)
+{
+    write_sizes.push_back(size);
+    return static_cast<ssize_t>(size);
+}
+
+ssize_t fail_without_errno(void* /*cookie*/, const char* /*bytes*/, std::size_t /*size*/)
+{
+    return -1;
+}
+
+std::FILE* stream_writing_with(cookie_write_function_t* write)
+{
+    return fopencookie(nullptr, "w", {nullptr, write, nullptr, nullptr});
+}
+
+// A cookie stream reports no block size, so the C library would pick its own buffer (8,192 bytes
+// here); the shipped text leaves in 4,096-byte blocks all the same.
+TEST(ScrollLoopWrites, BufferedAreWhole4096ByteBlocksOnAnyStream)
+{
+    std::FILE* stream = stream_writing_with(record_write);
+    ASSERT_NE(stream, nullptr);
+    write_sizes.clear();
+
+    EXPECT_EQ(scroll(scroll_text, stream, false, no_pause), 0);
+    std::fclose(stream);
+
+    std::vector<std::size_t> expected(109, 4096);
+    expected.push_back(450220 - 109 * 4096);
+    EXPECT_EQ(write_sizes, expected);
+}
+
+TEST(ScrollLoopWrites, InteractiveAreWholeFrames)
+{
+    std::FILE* stream = stream_writing_with(record_write);
+    ASSERT_NE(stream, nullptr);
+    write_sizes.clear();
+
+    EXPECT_EQ(scroll(scroll_text, stream, true, no_pause), 0);
+    std::fclose(stream);
+
+    // 79 bytes a frame until the window reaches the end of the text, then one fewer each time.
+    std::vector<std::size_t> expected(5737 - 77, 79);
+    for (std::size_t size = 78; size >= 2; --size)
+        expected.push_back(size);
+    EXPECT_EQ(write_sizes, expected);
+}
+
+// The terminal check leaves errno at ENOTTY for a file; a write that then fails without a reason of
+// its own must not be reported with that stale one.
+class ScrollLoopUnexplainedFailure : public testing::TestWithParam<bool> {};
+
+TEST_P(ScrollLoopUnexplainedFailure, ReportsAnInputOutputError)
+{
+    std::FILE* stream = stream_writing_with(fail_without_errno);
+    ASSERT_NE(stream, nullptr);
+
+    errno = ENOTTY;
+    EXPECT_EQ(scroll("a text that cannot be written", stream, GetParam(), no_pause), EIO);
+    std::fclose(stream);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, ScrollLoopUnexplainedFailure, testing::Bool(),
+                         [](const auto& instance) { return instance.param ? "Interactive" : "Buffered"; });
+
+} // namespace
