@@ -1,11 +1,11 @@
 # `cpack` makes a Debian package of the Linux build, and a zip of scroller.exe from a Windows build.
-# Both carry the license, and every file time in them is SOURCE_DATE_EPOCH (source_date_epoch.cmake).
+# Both carry the license, and every file time in them is the release's date (source_date_epoch.cmake).
 set(CPACK_PACKAGE_VENDOR "${SCROLLER_AUTHORS}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION "A small console program that plays one built-in text as a horizontal
 scroller on a single line of the terminal, one character every 100 ms.")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/source_date_epoch.cmake)
-set(CPACK_SCROLLER_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_SCROLLER_RELEASE_EPOCH ${release_epoch})
 
 if(WIN32)
     set(CPACK_GENERATOR ZIP) # of what an install puts down: scroller.exe as it was built, and the license
@@ -19,6 +19,7 @@ else()
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # scroller_<version>_<architecture>.deb
     set(CPACK_DEBIAN_PACKAGE_SECTION misc)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON) # Depends worked out by dpkg-shlibdeps
+    set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb_member_modes.cmake)
     # The default address is a placeholder: whoever publishes the package sets their own.
     set(SCROLLER_MAINTAINER_EMAIL scroller@example.org CACHE STRING
         "Contact address in the Debian package's Maintainer field (the default is a placeholder)")

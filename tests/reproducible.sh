@@ -1,37 +1,39 @@
 #!/usr/bin/env bash
-# Builds what ships twice from the sources as they stand, each time in a directory of its own and
-# with SOURCE_DATE_EPOCH unset, and checks that it comes out byte for byte the same: the Linux
-# scroller and its .deb, and the 32-bit scroller.exe and its zip. Prints the hashes it compared.
+# The release must come out the same whoever makes it, wherever and whenever, from git or from its
+# own source tarball:
+# 1. reprotest makes it twice from a copy of the checkout (scripts/release.sh), the second time
+#    varying everything it can vary on this machine, and compares every file in dist/;
+# 2. the distcheck: the release made in a copy of the checkout, then again from its source tarball,
+#    unpacked in another directory some seconds later with no git there, must give the same
+#    SHA256SUMS; and there, from the tarball alone, the program builds with the README's command and
+#    the tests of the default preset pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+first=$scratch/first/scroller second=$scratch/then/a/second
 
-build_in() {
-    local copy=$1
-    mkdir -p "$copy"
-    tar --exclude=./build -cf - . | tar -xf - -C "$copy"
-    (
-        cd "$copy"
-        unset SOURCE_DATE_EPOCH
-        cmake --preset release >/dev/null
-        cmake --build --preset release >/dev/null
-        (cd build/release && cpack >/dev/null)
-        cmake --preset windows-x86 -D BUILD_TESTING=OFF -D SCROLLER_STATIC_CHECKS=OFF >/dev/null
-        cmake --build --preset windows-x86 >/dev/null
-        (cd build/windows-x86 && cpack >/dev/null)
-        sha256sum build/release/scroller build/release/scroller_*.deb \
-            build/windows-x86/scroller.exe build/windows-x86/scroller-*-win32.zip
-    ) >"$copy.sha256"
-}
+echo "== The release made twice by reprotest, the second time with its variations"
+mkdir -p "$first"
+tar --exclude=./build --exclude=./dist -cf - . | tar -xf - -C "$first"
+# user_group is left out: it needs a second user account and sudo.
+(cd "$first" && reprotest --vary=-user_group --no-diffoscope 'scripts/release.sh >/dev/null' 'dist/*') 2>&1 |
+    grep -v '^WARNING:\|setlocale'
 
-start=$SECONDS
-for copy in "$scratch/first" "$scratch/then/a/second"; do
-    echo "Building in $copy, $((SECONDS - start)) s after the first build began"
-    build_in "$copy"
-done
-paste "$scratch/first.sha256" "$scratch/then/a/second.sha256" |
-    awk '{ same = $1 == $3; print (same ? "same  " : "DIFFER"), $1, $3, $2; if (!same) differ = 1 } END { exit differ }' ||
-    { echo "FAIL: the two builds differ"; exit 1; }
-echo "ok: both builds gave the same artifacts"
+echo "== The release made in a copy of the checkout, then from its source tarball"
+(cd "$first" && scripts/release.sh)
+sleep 2
+mkdir -p "$second"
+tar -xzf "$first"/dist/scroller-*.tar.gz -C "$second" --strip-components=1
+(cd "$second" && scripts/release.sh)
+diff "$first/dist/SHA256SUMS" "$second/dist/SHA256SUMS" ||
+    { echo "FAIL: the release from the source tarball differs from the one from the checkout"; exit 1; }
+
+echo "== From the source tarball: the README's run command builds, and the default preset's tests pass"
+cd "$second"
+cmake --preset release >/dev/null && cmake --build --preset release >/dev/null
+cmake --preset default -D SCROLLER_REQUIRE_ALL_TESTS=ON >/dev/null
+cmake --build --preset default >/dev/null
+ctest --preset default
+echo "ok: the same release from git and from its tarball; the tarball builds and passes its tests"

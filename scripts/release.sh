@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Makes the release in dist/: the source tarball, the Debian package, the 32-bit and 64-bit Windows
+# zips, and SHA256SUMS. The tarball holds exactly the files git tracks (or, in an unpacked tarball
+# with no git, the files it holds), and the packages are built from that tarball, unpacked in a
+# scratch directory, with the program-only presets. Every file time is the release's date, the top
+# entry's of doc/changelog, unless SOURCE_DATE_EPOCH says otherwise, so the same sources give the same
+# bytes wherever, whenever and by whomever they are released.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-missing-packages.sh cmake g++ dpkg-dev g++-mingw-w64-i686 g++-mingw-w64-x86-64
+
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(cmake -P cmake/release_date.cmake)}
+version=$(sed -n 's/^project(scroller VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)
+name=scroller-$version
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+rm -rf dist
+mkdir dist
+
+if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+    git ls-files -z
+else
+    find . \( -path ./build -o -path ./dist \) -prune -o -type f -printf '%P\0'
+fi | LC_ALL=C sort -z |
+    tar --create --format=gnu --owner=0 --group=0 --numeric-owner --mode=u=rwX,go=rX \
+        --mtime="@$SOURCE_DATE_EPOCH" --transform="s,^,$name/," --null --files-from=- |
+    gzip -9n >"dist/$name.tar.gz"
+
+tar -xzf "dist/$name.tar.gz" -C "$scratch"
+(
+    cd "$scratch/$name"
+    for preset in release windows-x86-release windows-x64-release; do
+        echo "Building $preset"
+        cmake --preset "$preset" >/dev/null
+        cmake --build --preset "$preset" >/dev/null
+        (cd "build/$preset" && cpack >/dev/null)
+    done
+)
+cp "$scratch/$name"/build/release/scroller_*.deb "$scratch/$name"/build/windows-x*-release/scroller-*.zip dist/
+
+cd dist
+sha256sum -- * >SHA256SUMS
+cat SHA256SUMS
