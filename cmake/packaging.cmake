@@ -26,4 +26,12 @@ else()
     set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_VENDOR} <${SCROLLER_MAINTAINER_EMAIL}>")
 endif()
 
+# CPack's source generator (`make package_source`) packs the source tree with neither a build tree,
+# the release directory nor .git: in a clean checkout, the files git tracks. The release's own
+# tarball, the same bytes wherever it is made, comes from scripts/release.sh.
+string(REGEX REPLACE "([.+*?()|{}$])" "[\\1]" source_dir "${PROJECT_SOURCE_DIR}") # as a pattern
+set(CPACK_SOURCE_GENERATOR TGZ)
+set(CPACK_SOURCE_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION})
+set(CPACK_SOURCE_IGNORE_FILES "^${source_dir}/(build|dist|[.]git)/")
+
 include(CPack)

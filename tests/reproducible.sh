@@ -15,14 +15,21 @@ trap 'rm -rf "$scratch"' EXIT
 first=$scratch/first/scroller second=$scratch/then/a/second
 
 echo "== The release made twice by reprotest, the second time with its variations"
+# The files git tracks, as they stand in the working tree, and git itself.
 mkdir -p "$first"
-tar --exclude=./build --exclude=./dist -cf - . | tar -xf - -C "$first"
+git ls-files -z | tar --null --files-from=- -cf - .git | tar -xf - -C "$first"
 # user_group is left out: it needs a second user account and sudo.
 (cd "$first" && reprotest --vary=-user_group --no-diffoscope 'scripts/release.sh >/dev/null' 'dist/*') 2>&1 |
     grep -v '^WARNING:\|setlocale'
 
 echo "== The release made in a copy of the checkout, then from its source tarball"
 (cd "$first" && scripts/release.sh)
+tracked=$(cd "$first" && git ls-files | LC_ALL=C sort)
+[ "$(tar -tzf "$first"/dist/scroller-*.tar.gz | sed 's,^[^/]*/,,' | LC_ALL=C sort)" = "$tracked" ] ||
+    { echo "FAIL: the source tarball does not hold exactly the files git tracks"; exit 1; }
+(cd "$first" && cmake --preset release >/dev/null && cpack --config build/release/CPackSourceConfig.cmake >/dev/null)
+[ "$(tar -tzf "$first"/scroller-*.tar.gz | grep -v '/$' | sed 's,^[^/]*/,,' | LC_ALL=C sort)" = "$tracked" ] ||
+    { echo "FAIL: CPack's source package does not hold exactly the files git tracks"; exit 1; }
 sleep 2
 mkdir -p "$second"
 tar -xzf "$first"/dist/scroller-*.tar.gz -C "$second" --strip-components=1

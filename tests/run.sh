@@ -8,10 +8,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # libc6-dbg: valgrind cannot start without the dynamic linker's symbols. disorderfs and fuse3:
-# reprotest's shuffled directory order.
+# reprotest's shuffled directory order. devscripts: hardening-check.
 scripts/install-missing-packages.sh cmake g++ clang clang-tidy cppcheck valgrind libc6-dbg libgtest-dev googletest \
     faketime tmux dpkg-dev groff-base lintian python3 g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 \
-    reprotest disorderfs fuse3
+    reprotest disorderfs fuse3 devscripts
 scripts/install-wine32.sh
 
 for preset in default asan clang windows-x86 windows-x64; do

@@ -185,8 +185,14 @@ class ScrollLoopWriteError : public testing::TestWithParam<std::tuple<BrokenOutp
 protected:
 #ifndef _WIN32
     // As a program that ignores SIGPIPE sees a pipe without a reader: a write that fails with EPIPE.
-    void SetUp() override { previous_sigpipe_ = std::signal(SIGPIPE, SIG_IGN); }
-    void TearDown() override { std::signal(SIGPIPE, previous_sigpipe_); }
+    void SetUp() override
+    {
+        previous_sigpipe_ = std::signal(SIGPIPE, SIG_IGN);
+    }
+    void TearDown() override
+    {
+        std::signal(SIGPIPE, previous_sigpipe_);
+    }
     void (*previous_sigpipe_)(int) = SIG_DFL;
 #endif
 };
@@ -205,8 +211,9 @@ TEST_P(ScrollLoopWriteError, ReturnsTheReasonHavingGoneOnOrStoppedAtOnce)
     std::size_t frames_before_first_write = 0;
     for (std::size_t end = 79; end <= 4096; end += 79)
         ++frames_before_first_write;
-    const std::size_t expected_pauses =
-        !output.stops_at_once ? sizeof scroll_text - 1 : interactive ? 0 : frames_before_first_write;
+    const std::size_t expected_pauses = !output.stops_at_once ? sizeof scroll_text - 1
+                                        : interactive         ? 0
+                                                              : frames_before_first_write;
     EXPECT_EQ(pauses.size(), expected_pauses);
     for (const auto& pause : pauses)
         EXPECT_EQ(pause.ms, 100);

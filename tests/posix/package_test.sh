@@ -13,17 +13,19 @@ cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >/dev/null
 deb=$scratch/out/scroller_${version}_$(dpkg --print-architecture).deb
 [ -f "$deb" ] || fail "no $(basename "$deb"); cpack made: $(ls "$scratch/out")"
 
-# Debian's own checks: any error or warning fails, and what it merely notes is shown.
+# Debian's own checks: any error or warning fails, and what it merely notes is shown; of that, a
+# binary built without a hardening flag fails too.
 lintian --fail-on error,warning --info "$deb" 2>/dev/null >"$scratch/lintian" ||
     { cat "$scratch/lintian"; fail "lintian rejects the package"; }
 cat "$scratch/lintian"
 ! grep -q '^[EW]: ' "$scratch/lintian" || fail "lintian has errors or warnings"
+! grep -q ' hardening-' "$scratch/lintian" || fail "lintian finds the program not hardened"
 
 [ "$(dpkg-deb -f "$deb" Package)" = scroller ] || fail "wrong package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "wrong version"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
-case $depends in libc6\ \(\>=\ *\)) ;; *) fail "the package should depend on libc6 alone" ;; esac
+echo "$depends" | grep -qx 'libc6 (>= [0-9.]*)' || fail "the package should depend on libc6 alone"
 
 dpkg -x "$deb" "$scratch/root"
 files=$(cd "$scratch/root" && find . -type f | sort)
@@ -51,6 +53,14 @@ for name, value in expected.items():
     if fields.get(name) != value:
         sys.exit(f"{name}: {fields.get(name)!r}, expected {value!r}")
 PYTHON
+
+# The hardening a Debian build gets, each line as hardening-check prints it.
+hardening=$(hardening-check "$scratch/root/usr/bin/scroller" || true)
+echo "$hardening"
+for protection in "Position Independent Executable" "Stack protected" "Fortify Source functions" \
+    "Read-only relocations" "Immediate binding"; do
+    echo "$hardening" | grep -q "^ $protection: yes" || fail "$protection: not yes"
+done
 
 FAKETIME='+0 x1000' LD_PRELOAD=$libfaketime "$scratch/root/usr/bin/scroller" >"$scratch/stream" ||
     fail "the installed scroller exited with $?"

@@ -203,10 +203,10 @@ struct FailureCase {
     std::string name;
     Output output;
     bool ignore_sigpipe;
+    bool stops_at_once;
     int exit_code;
     int signal;
     std::string err;
-    bool stops_at_once;
 };
 
 void PrintTo(const FailureCase& failure, std::ostream* out)
@@ -239,14 +239,16 @@ TEST_P(ScrollerFails, WithTheSystemsReason)
 }
 
 const FailureCase failures[] = {
-    {"IntoAFullDisk", Output::FullDisk, false, 1, 0, "scroller: write error: No space left on device\n", false},
-    {"IntoAReadOnlyDescriptor", Output::ReadOnly, false, 1, 0, "scroller: write error: Bad file descriptor\n",
-     false},
-    {"IntoAClosedPipe", Output::ClosedPipe, false, -1, SIGPIPE, "", true},
-    {"IntoAReaderThatQuitsEarly", Output::QuittingReader, false, -1, SIGPIPE, "", true},
-    {"IntoAClosedPipeIgnoringSigpipe", Output::ClosedPipe, true, 1, 0, "scroller: write error: Broken pipe\n", true},
-    {"IntoAReaderThatQuitsEarlyIgnoringSigpipe", Output::QuittingReader, true, 1, 0,
-     "scroller: write error: Broken pipe\n", true},
+    {"IntoAFullDisk", Output::FullDisk, false, false, 1, 0,
+     "scroller: write error: No space left on device\n"},
+    {"IntoAReadOnlyDescriptor", Output::ReadOnly, false, false, 1, 0,
+     "scroller: write error: Bad file descriptor\n"},
+    {"IntoAClosedPipe", Output::ClosedPipe, false, true, -1, SIGPIPE, ""},
+    {"IntoAReaderThatQuitsEarly", Output::QuittingReader, false, true, -1, SIGPIPE, ""},
+    {"IntoAClosedPipeIgnoringSigpipe", Output::ClosedPipe, true, true, 1, 0,
+     "scroller: write error: Broken pipe\n"},
+    {"IntoAReaderThatQuitsEarlyIgnoringSigpipe", Output::QuittingReader, true, true, 1, 0,
+     "scroller: write error: Broken pipe\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, ScrollerFails, testing::ValuesIn(failures),

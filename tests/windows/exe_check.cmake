@@ -1,6 +1,7 @@
 # Checks that EXE is a Windows console program of the given FORMAT (pei-i386 or pei-x86-64) whose
-# imports are all Windows' own DLLs, so that it runs on a machine with nothing else installed; with
-# STRIPPED true, also that it carries no symbol table, as it ships.
+# imports are all Windows' own DLLs, so that it runs on a machine with nothing else installed, and
+# which is linked with the protections Windows offers; with STRIPPED true, also that it carries no
+# symbol table, as it ships.
 # Usage: cmake -D EXE=... -D OBJDUMP=... -D FORMAT=... -D STRIPPED=0|1 -P exe_check.cmake
 execute_process(COMMAND ${OBJDUMP} -p -f ${EXE} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
 if(failed)
@@ -13,6 +14,18 @@ endif()
 if(NOT headers MATCHES "\nSubsystem[ \t]+00000003[ \t]+\\(Windows CUI\\)")
     message(FATAL_ERROR "${EXE} is not a console program")
 endif()
+# Address randomisation, no execution of data, aware of terminal servers; on x64, randomisation
+# across the whole 64-bit address space.
+set(protections DYNAMIC_BASE NX_COMPAT TERMINAL_SERVICE_AWARE)
+if(FORMAT STREQUAL "pei-x86-64")
+    list(APPEND protections HIGH_ENTROPY_VA)
+endif()
+foreach(protection IN LISTS protections)
+    if(NOT headers MATCHES "\n[ \t]+${protection}\n")
+        message(FATAL_ERROR "${EXE} is not linked ${protection}")
+    endif()
+    message(STATUS "${protection}")
+endforeach()
 if(STRIPPED AND headers MATCHES "HAS_SYMS")
     message(FATAL_ERROR "${EXE} still has its symbols: it was not stripped")
 endif()

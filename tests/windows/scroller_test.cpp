@@ -105,7 +105,8 @@ TEST(ScrollerExe, EndsSoonAfterThePipesReaderQuits)
 
     std::string first(100, '\0');
     DWORD got = 0;
-    for (DWORD chunk = 0; got < first.size() && ReadFile(out_read, &first[got], 100 - got, &chunk, nullptr) != 0;)
+    for (DWORD chunk = 0;
+         got < first.size() && ReadFile(out_read, &first[got], 100 - got, &chunk, nullptr) != 0;)
         got += chunk;
     CloseHandle(out_read);
     const DWORD ended = WaitForSingleObject(process.hProcess, 10'000);
