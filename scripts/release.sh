@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Makes the release in dist/: the source tarball, the Debian package, the 32-bit and 64-bit Windows
-# zips, and SHA256SUMS. The tarball holds exactly the files git tracks (or, in an unpacked tarball
+# Makes the release in dist/: the source tarball, the Debian packages for amd64 and arm64, the 32-bit
+# and 64-bit Windows zips, and SHA256SUMS. The tarball holds exactly the files git tracks (or, in an unpacked tarball
 # with no git, the files it holds), and the packages are built from that tarball, unpacked in a
 # scratch directory, with the program-only presets. Every file time is the release's date, the top
 # entry's of doc/changelog, unless SOURCE_DATE_EPOCH says otherwise, so the same sources give the same
@@ -8,7 +8,9 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-missing-packages.sh cmake g++ dpkg-dev g++-mingw-w64-i686 g++-mingw-w64-x86-64
+# libc6:arm64, from Debian's multiarch: dpkg-shlibdeps reads the arm64 package's dependencies off it.
+scripts/install-missing-packages.sh cmake g++ dpkg-dev g++-mingw-w64-i686 g++-mingw-w64-x86-64 \
+    g++-aarch64-linux-gnu libc6:arm64
 
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(cmake -P cmake/release_date.cmake)}
 version=$(sed -n 's/^project(scroller VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)
@@ -30,14 +32,15 @@ fi | LC_ALL=C sort -z |
 tar -xzf "dist/$name.tar.gz" -C "$scratch"
 (
     cd "$scratch/$name"
-    for preset in release windows-x86-release windows-x64-release; do
+    for preset in release linux-arm64-release windows-x86-release windows-x64-release; do
         echo "Building $preset"
         cmake --preset "$preset" >/dev/null
         cmake --build --preset "$preset" >/dev/null
         (cd "build/$preset" && cpack >/dev/null)
     done
 )
-cp "$scratch/$name"/build/release/scroller_*.deb "$scratch/$name"/build/windows-x*-release/scroller-*.zip dist/
+cp "$scratch/$name"/build/{release,linux-arm64-release}/scroller_*.deb \
+    "$scratch/$name"/build/windows-x*-release/scroller-*.zip dist/
 
 cd dist
 sha256sum -- * >SHA256SUMS

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what the builds and the tests need, when missing, then builds and tests every preset: the
-# Linux program with GCC, with the sanitizers, and with clang, clang-tidy and cppcheck; scroller.exe
-# for 32-bit and 64-bit Windows, tested under Wine. Every test must run: a tool missing fails the
+# Linux program with GCC, with the sanitizers, and with clang, clang-tidy and cppcheck; the program
+# for 64-bit ARM Linux, tested under QEMU; scroller.exe for 32-bit and 64-bit Windows, tested under
+# Wine. Every test must run: a tool missing fails the
 # configure. Last, it makes the release twice, from git and from its own tarball, and checks that it
 # comes out byte for byte the same (tests/reproducible.sh).
 set -euo pipefail
@@ -11,10 +12,10 @@ cd "$(dirname "$0")/.."
 # reprotest's shuffled directory order. devscripts: hardening-check.
 scripts/install-missing-packages.sh cmake g++ clang clang-tidy cppcheck valgrind libc6-dbg libgtest-dev googletest \
     faketime tmux dpkg-dev groff-base lintian python3 g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 \
-    reprotest disorderfs fuse3 devscripts
-scripts/install-wine32.sh
+    reprotest disorderfs fuse3 devscripts g++-aarch64-linux-gnu
+scripts/install-emulation.sh
 
-for preset in default asan clang windows-x86 windows-x64; do
+for preset in default asan clang linux-arm64 windows-x86 windows-x64; do
     cmake --preset "$preset" -D SCROLLER_REQUIRE_ALL_TESTS=ON
     cmake --build --preset "$preset"
     ctest --preset "$preset"

@@ -2,15 +2,16 @@
 # Makes the Debian package of the build, has lintian check it, checks its name, fields, files and
 # license, installs it into a scratch root with dpkg -x and runs the installed scroller with its
 # clock sped up.
-# Usage: package_test.sh BUILD_DIR VERSION LIBFAKETIME SCROLL_TEXT_HEADER LICENSE
+# Usage: package_test.sh BUILD_DIR VERSION LIBFAKETIME SCROLL_TEXT_HEADER LICENSE [ARCHITECTURE]
+# where ARCHITECTURE is the package's, if not this machine's.
 set -eu
-build=$1 version=$2 libfaketime=$3 text_header=$4 license=$5
+build=$1 version=$2 libfaketime=$3 text_header=$4 license=$5 architecture=${6:-$(dpkg --print-architecture)}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
 cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >/dev/null
-deb=$scratch/out/scroller_${version}_$(dpkg --print-architecture).deb
+deb=$scratch/out/scroller_${version}_$architecture.deb
 [ -f "$deb" ] || fail "no $(basename "$deb"); cpack made: $(ls "$scratch/out")"
 
 # Debian's own checks: any error or warning fails, and what it merely notes is shown; of that, a

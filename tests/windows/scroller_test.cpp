@@ -35,21 +35,30 @@ long long size_of(HANDLE file)
     return size.QuadPart;
 }
 
+// Starts scroller.exe with its standard output and error on the given handles, which it inherits.
+PROCESS_INFORMATION start_scroller(HANDLE out, HANDLE err)
+{
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESTDHANDLES;
+    startup.hStdOutput = out;
+    startup.hStdError = err;
+    std::string command = "scroller.exe";
+    PROCESS_INFORMATION process{};
+    if (CreateProcessA(SCROLLER, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                       &process) == 0)
+        process.hProcess = nullptr;
+    return process;
+}
+
 // As `scroller > file` would leave it. The pauses cannot be sped up under Wine, so the test watches
 // the first two 4,096-byte blocks arrive, about 10.4 s in, and then ends the run.
 TEST(ScrollerExe, FillsAFileInWhole4096ByteBlocksOfTheExpectedBytes)
 {
     const HANDLE file = scratch_file();
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = file;
-    std::string command = "scroller.exe";
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessA(SCROLLER, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                               &startup, &process))
-        << "cannot start " << SCROLLER;
+    const PROCESS_INFORMATION process = start_scroller(file, nullptr);
+    ASSERT_NE(process.hProcess, nullptr) << "cannot start " << SCROLLER;
 
     // Every size the file is seen to have, from the start until it holds two blocks.
     std::vector<long long> sizes{0};
@@ -90,16 +99,8 @@ TEST(ScrollerExe, EndsSoonAfterThePipesReaderQuits)
     ASSERT_TRUE(CreatePipe(&err_read, &err_write, &inheritable, 0));
     SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0); // the test is the only reader
     SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
-    STARTUPINFOA startup{};
-    startup.cb = sizeof startup;
-    startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = out_write;
-    startup.hStdError = err_write;
-    std::string command = "scroller.exe";
-    PROCESS_INFORMATION process{};
-    ASSERT_TRUE(CreateProcessA(SCROLLER, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                               &startup, &process))
-        << "cannot start " << SCROLLER;
+    const PROCESS_INFORMATION process = start_scroller(out_write, err_write);
+    ASSERT_NE(process.hProcess, nullptr) << "cannot start " << SCROLLER;
     CloseHandle(out_write);
     CloseHandle(err_write);
 
