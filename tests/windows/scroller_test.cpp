@@ -35,14 +35,19 @@ long long size_of(HANDLE file)
     return size.QuadPart;
 }
 
-// Starts scroller.exe with its standard output and error on the given handles, which it inherits.
-PROCESS_INFORMATION start_scroller(HANDLE out, HANDLE err)
+// Where scroller.exe's standard output and error go: handles it inherits.
+struct Outputs {
+    HANDLE out = nullptr;
+    HANDLE err = nullptr;
+};
+
+PROCESS_INFORMATION start_scroller(Outputs outputs)
 {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = out;
-    startup.hStdError = err;
+    startup.hStdOutput = outputs.out;
+    startup.hStdError = outputs.err;
     std::string command = "scroller.exe";
     PROCESS_INFORMATION process{};
     if (CreateProcessA(SCROLLER, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
@@ -57,7 +62,7 @@ TEST(ScrollerExe, FillsAFileInWhole4096ByteBlocksOfTheExpectedBytes)
 {
     const HANDLE file = scratch_file();
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    const PROCESS_INFORMATION process = start_scroller(file, nullptr);
+    const PROCESS_INFORMATION process = start_scroller({.out = file});
     ASSERT_NE(process.hProcess, nullptr) << "cannot start " << SCROLLER;
 
     // Every size the file is seen to have, from the start until it holds two blocks.
@@ -99,7 +104,7 @@ TEST(ScrollerExe, EndsSoonAfterThePipesReaderQuits)
     ASSERT_TRUE(CreatePipe(&err_read, &err_write, &inheritable, 0));
     SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0); // the test is the only reader
     SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
-    const PROCESS_INFORMATION process = start_scroller(out_write, err_write);
+    const PROCESS_INFORMATION process = start_scroller({.out = out_write, .err = err_write});
     ASSERT_NE(process.hProcess, nullptr) << "cannot start " << SCROLLER;
     CloseHandle(out_write);
     CloseHandle(err_write);
