@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # The release must come out the same whoever makes it, wherever and whenever, from git or from its
 # own source tarball:
-# 1. reprotest makes it twice from a copy of the checkout (scripts/release.sh), the second time
+# 1. reprotest makes it twice in copies of the checkout (scripts/release.sh), the second time
 #    varying everything it can vary on this machine, and compares every file in dist/;
-# 2. the distcheck: the release made in a copy of the checkout, then again from its source tarball,
-#    unpacked in another directory some seconds later with no git there, must give the same
-#    SHA256SUMS; and there, from the tarball alone, the program builds with the README's command and
-#    the tests of the default preset pass.
+# 2. the distcheck: the release reprotest made without variations, then again from its source
+#    tarball, unpacked in another directory some seconds later with no git there, must give the
+#    same SHA256SUMS; and there, from the tarball alone, the program builds with the README's
+#    command and the default preset's tests pass. This is where the test command runs those tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,22 +19,24 @@ echo "== The release made twice by reprotest, the second time with its variation
 mkdir -p "$first"
 git ls-files -z | tar --null --files-from=- -cf - .git | tar -xf - -C "$first"
 # user_group is left out: it needs a second user account and sudo.
-(cd "$first" && reprotest --vary=-user_group --no-diffoscope 'scripts/release.sh >/dev/null' 'dist/*') 2>&1 |
-    grep -v '^WARNING:\|setlocale'
+(cd "$first" && reprotest --vary=-user_group --no-diffoscope --store-dir "$scratch/reprotest" \
+    'scripts/release.sh >/dev/null' 'dist/*') 2>&1 | grep -v '^WARNING:\|setlocale'
+release=$scratch/reprotest/control/source-root/dist # made in a copy of the checkout, as it stands
 
-echo "== The release made in a copy of the checkout, then from its source tarball"
-(cd "$first" && scripts/release.sh)
+echo "== The source tarball holds exactly the files git tracks, and so does CPack's source package"
 tracked=$(cd "$first" && git ls-files | LC_ALL=C sort)
-[ "$(tar -tzf "$first"/dist/scroller-*.tar.gz | sed 's,^[^/]*/,,' | LC_ALL=C sort)" = "$tracked" ] ||
+[ "$(tar -tzf "$release"/scroller-*.tar.gz | sed 's,^[^/]*/,,' | LC_ALL=C sort)" = "$tracked" ] ||
     { echo "FAIL: the source tarball does not hold exactly the files git tracks"; exit 1; }
 (cd "$first" && cmake --preset release >/dev/null && cpack --config build/release/CPackSourceConfig.cmake >/dev/null)
 [ "$(tar -tzf "$first"/scroller-*.tar.gz | grep -v '/$' | sed 's,^[^/]*/,,' | LC_ALL=C sort)" = "$tracked" ] ||
     { echo "FAIL: CPack's source package does not hold exactly the files git tracks"; exit 1; }
+
+echo "== The release made again from its source tarball, elsewhere, later, with no git"
 sleep 2
 mkdir -p "$second"
-tar -xzf "$first"/dist/scroller-*.tar.gz -C "$second" --strip-components=1
+tar -xzf "$release"/scroller-*.tar.gz -C "$second" --strip-components=1
 (cd "$second" && scripts/release.sh)
-diff "$first/dist/SHA256SUMS" "$second/dist/SHA256SUMS" ||
+diff "$release/SHA256SUMS" "$second/dist/SHA256SUMS" ||
     { echo "FAIL: the release from the source tarball differs from the one from the checkout"; exit 1; }
 
 echo "== From the source tarball: the README's run command builds, and the default preset's tests pass"

@@ -3,8 +3,9 @@
 # Linux program with GCC, with the sanitizers, and with clang, clang-tidy and cppcheck; the program
 # for 64-bit ARM Linux, tested under QEMU; scroller.exe for 32-bit and 64-bit Windows, tested under
 # Wine. Every test must run: a tool missing fails the
-# configure. Last, it makes the release twice, from git and from its own tarball, and checks that it
-# comes out byte for byte the same (tests/reproducible.sh).
+# configure. Last, it makes the release twice, from git and from its own tarball, checks that it
+# comes out byte for byte the same, and there builds and tests the default preset
+# (tests/reproducible.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -15,7 +16,8 @@ scripts/install-missing-packages.sh cmake g++ clang clang-tidy cppcheck valgrind
     reprotest disorderfs fuse3 devscripts g++-aarch64-linux-gnu
 scripts/install-emulation.sh
 
-for preset in default asan clang linux-arm64 windows-x86 windows-x64; do
+# The default preset is built and tested from the release's source tarball, by tests/reproducible.sh.
+for preset in asan clang linux-arm64 windows-x86 windows-x64; do
     cmake --preset "$preset" -D SCROLLER_REQUIRE_ALL_TESTS=ON
     cmake --build --preset "$preset"
     ctest --preset "$preset"
