@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <ostream>
+#include <string>
 #include <sys/types.h>
 #include <vector>
 
@@ -33,37 +35,54 @@ std::FILE* stream_writing_with(cookie_write_function_t* write)
     return fopencookie(nullptr, "w", {nullptr, write, nullptr, nullptr});
 }
 
-// A cookie stream reports no block size, so the C library would pick its own buffer (8,192 bytes
-// here); the shipped text leaves in 4,096-byte blocks all the same.
-TEST(ScrollLoopWrites, BufferedAreWhole4096ByteBlocksOnAnyStream)
+// How a run of the shipped text reaches the system. A cookie stream reports no block size, so the C
+// library would pick its own buffer (8,192 bytes here); buffered frames leave in 4,096-byte blocks
+// all the same. On a terminal each frame leaves whole: 79 bytes until the window reaches the end of
+// the text, then one fewer each time.
+std::vector<std::size_t> blocks()
 {
-    std::FILE* stream = stream_writing_with(record_write);
-    ASSERT_NE(stream, nullptr);
-    write_sizes.clear();
-
-    EXPECT_EQ(scroll(scroll_text, stream, false, no_pause), 0);
-    std::fclose(stream);
-
-    std::vector<std::size_t> expected(109, 4096);
-    expected.push_back(450220 - 109 * 4096);
-    EXPECT_EQ(write_sizes, expected);
+    std::vector<std::size_t> sizes(109, 4096);
+    sizes.push_back(450220 - 109 * 4096);
+    return sizes;
 }
 
-TEST(ScrollLoopWrites, InteractiveAreWholeFrames)
+std::vector<std::size_t> frames()
 {
-    std::FILE* stream = stream_writing_with(record_write);
-    ASSERT_NE(stream, nullptr);
-    write_sizes.clear();
-
-    EXPECT_EQ(scroll(scroll_text, stream, true, no_pause), 0);
-    std::fclose(stream);
-
-    // 79 bytes a frame until the window reaches the end of the text, then one fewer each time.
-    std::vector<std::size_t> expected(5737 - 77, 79);
+    std::vector<std::size_t> sizes(5737 - 77, 79);
     for (std::size_t size = 78; size >= 2; --size)
-        expected.push_back(size);
-    EXPECT_EQ(write_sizes, expected);
+        sizes.push_back(size);
+    return sizes;
 }
+
+struct WritesCase {
+    std::string name;
+    bool interactive;
+    std::vector<std::size_t> sizes;
+};
+
+void PrintTo(const WritesCase& writes, std::ostream* out)
+{
+    *out << writes.name;
+}
+
+class ScrollLoopWrites : public testing::TestWithParam<WritesCase> {};
+
+TEST_P(ScrollLoopWrites, ReachTheSystemInWholeBlocksOrFrames)
+{
+    std::FILE* stream = stream_writing_with(record_write);
+    ASSERT_NE(stream, nullptr);
+    write_sizes.clear();
+
+    EXPECT_EQ(scroll(scroll_text, stream, GetParam().interactive, no_pause), 0);
+    std::fclose(stream);
+
+    EXPECT_EQ(write_sizes, GetParam().sizes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Streams, ScrollLoopWrites,
+                         testing::Values(WritesCase{"Buffered", false, blocks()},
+                                         WritesCase{"Interactive", true, frames()}),
+                         [](const auto& instance) { return instance.param.name; });
 
 // The terminal check leaves errno at ENOTTY for a file; a write that then fails without a reason of
 // its own must not be reported with that stale one.
