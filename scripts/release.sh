@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Makes the release in dist/: the source tarball, the Debian packages for amd64 and arm64, the 32-bit
-# and 64-bit Windows zips, and SHA256SUMS. The tarball holds exactly the files git tracks (or, in an unpacked tarball
-# with no git, the files it holds), and the packages are built from that tarball, unpacked in a
-# scratch directory, with the program-only presets. Every file time is the release's date, the top
-# entry's of doc/changelog, unless SOURCE_DATE_EPOCH says otherwise, so the same sources give the same
-# bytes wherever, whenever and by whomever they are released.
+# Makes the release in dist/: the source tarball, the Debian packages for amd64 and arm64, the
+# 32-bit and 64-bit Windows zips, and SHA256SUMS. The tarball holds exactly the files git tracks
+# (or, in an unpacked tarball with no git, the files it holds), and the packages are built from that
+# tarball, unpacked in a scratch directory, with the program-only presets. Every file time is the
+# release's date, that of the top entry of doc/changelog, unless SOURCE_DATE_EPOCH says otherwise,
+# so the same sources give the same bytes wherever, whenever and by whomever they are released.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
