@@ -1,16 +1,34 @@
+#include "platform_windows.h"
 #include "platform.h"
-
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
 
+// Sleep wakes on the system timer's tick, 15.625 ms unless some program has asked for a finer one,
+// so Sleep(100) lasts anywhere from 93.75 to 109.4 ms. A high-resolution waitable timer (Windows 10
+// 1803 and later) wakes when asked, without changing the tick for the whole system as
+// timeBeginPeriod would. One is made for each pause and closed after it: the run holds nothing
+// between steps, and where none can be had (an older Windows refuses the flag, or handles have run
+// out) only that pause falls back to Sleep.
 void pause_ms(int ms)
 {
-    Sleep(static_cast<DWORD>(ms));
+    constexpr DWORD high_resolution = 0x2; // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
+    pause_on(CreateWaitableTimerExW(nullptr, nullptr, high_resolution, TIMER_MODIFY_STATE | SYNCHRONIZE), ms);
+}
+
+// The wait is not alertable, so nothing but its timer ends it.
+void pause_on(HANDLE timer, int ms)
+{
+    LARGE_INTEGER due{};
+    due.QuadPart = -10'000LL * ms; // relative to now, in units of 100 ns
+    const bool waited = timer != nullptr && SetWaitableTimer(timer, &due, 0, nullptr, nullptr, FALSE) != 0 &&
+                        WaitForSingleObject(timer, INFINITE) == WAIT_OBJECT_0;
+    if (timer != nullptr)
+        CloseHandle(timer);
+    if (!waited)
+        Sleep(static_cast<DWORD>(ms));
 }
 
 // Asks for a console rather than calling _isatty, which is also true for the NUL device: output

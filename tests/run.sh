@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 # reprotest's shuffled directory order. devscripts: hardening-check.
 scripts/install-missing-packages.sh cmake g++ clang clang-tidy cppcheck valgrind libc6-dbg libgtest-dev googletest \
     faketime tmux dpkg-dev groff-base lintian python3 g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 \
-    reprotest disorderfs fuse3 devscripts g++-aarch64-linux-gnu
+    reprotest disorderfs fuse3 devscripts g++-aarch64-linux-gnu strace
 scripts/install-emulation.sh
 
 # The default preset is built and tested from the release's source tarball, by tests/reproducible.sh.

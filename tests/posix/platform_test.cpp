@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -23,26 +24,55 @@ void count_interruption(int /*signal*/)
     interruptions = interruptions + 1;
 }
 
-TEST(Pause, LastsItsFullTimeThoughSignalsKeepInterruptingIt)
+// What goes on while the pause lasts: nothing, or an alarm signal every 20 ms, with a handler
+// installed without SA_RESTART so that each one interrupts the sleep.
+struct PauseCase {
+    std::string name;
+    long alarm_every_us;
+};
+
+void PrintTo(const PauseCase& pause, std::ostream* out)
+{
+    *out << pause.name;
+}
+
+class Pause : public testing::TestWithParam<PauseCase> {};
+
+// Five pauses of 100 ms: none shorter, and the shortest well short of 150 ms, which a busy machine
+// can only lengthen, so a pause that waits too long shows and a late wake-up does not.
+TEST_P(Pause, Lasts100msAndNoLonger)
 {
     struct sigaction action {};
-    action.sa_handler = count_interruption; // no SA_RESTART: every alarm interrupts the sleep
+    action.sa_handler = count_interruption;
     struct sigaction previous {};
     ASSERT_EQ(sigaction(SIGALRM, &action, &previous), 0);
-    const itimerval every_20ms{{0, 20'000}, {0, 20'000}};
-    setitimer(ITIMER_REAL, &every_20ms, nullptr);
+    const long every = GetParam().alarm_every_us;
+    const itimerval alarms{{0, every}, {0, every}};
+    setitimer(ITIMER_REAL, &alarms, nullptr);
     interruptions = 0;
 
-    const auto start = std::chrono::steady_clock::now();
-    pause_ms(300);
-    const auto elapsed = std::chrono::steady_clock::now() - start;
+    auto shortest = std::chrono::steady_clock::duration::max();
+    for (int pause = 0; pause < 5; ++pause) {
+        const auto start = std::chrono::steady_clock::now();
+        pause_ms(100);
+        const auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(elapsed, std::chrono::milliseconds(100));
+        shortest = std::min(shortest, elapsed);
+    }
 
     const itimerval off{};
     setitimer(ITIMER_REAL, &off, nullptr);
     sigaction(SIGALRM, &previous, nullptr);
-    EXPECT_GE(interruptions, 5) << "the alarms did not reach the pause";
-    EXPECT_GE(elapsed, std::chrono::milliseconds(300));
+    EXPECT_LT(shortest, std::chrono::milliseconds(150));
+    if (every != 0) {
+        EXPECT_GE(interruptions, 20) << "the alarms did not reach the pause";
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Conditions, Pause,
+                         testing::Values(PauseCase{"Undisturbed", 0},
+                                         PauseCase{"ThoughSignalsKeepInterruptingIt", 20'000}),
+                         [](const auto& instance) { return instance.param.name; });
 
 struct StreamCase {
     std::string name;

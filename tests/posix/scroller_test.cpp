@@ -13,14 +13,46 @@
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <fstream>
 #include <iterator>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
+
+// A pseudo-terminal: its primary end, for the test to read, and the path of the terminal itself.
+struct PseudoTerminal {
+    int primary = -1;
+    std::string path;
+
+    // What the terminal was given, once it holds `frames` carriage returns or 3 s after the last.
+    [[nodiscard]] std::string read_frames(std::size_t frames) const
+    {
+        std::string output;
+        char chunk[4096];
+        for (pollfd ready{primary, POLLIN, 0};
+             static_cast<std::size_t>(std::count(output.begin(), output.end(), '\r')) < frames &&
+             poll(&ready, 1, 3000) == 1;) {
+            const ssize_t got = read(primary, chunk, sizeof chunk);
+            if (got <= 0)
+                break;
+            output.append(chunk, static_cast<std::size_t>(got));
+        }
+        return output;
+    }
+};
+
+PseudoTerminal pseudo_terminal()
+{
+    const int primary = posix_openpt(O_RDWR | O_NOCTTY);
+    if (primary < 0 || grantpt(primary) != 0 || unlockpt(primary) != 0)
+        return {};
+    return {primary, ptsname(primary)};
+}
 
 // Where the scroller's standard output goes. ReadOnly is a descriptor open for reading only;
 // ClosedPipe, a pipe whose reader has gone; QuittingReader, a pipe whose reader takes the first
@@ -299,11 +331,10 @@ class ScrollerStopped : public testing::TestWithParam<SignalCase> {};
 // after it about 70 ms early.
 TEST_P(ScrollerStopped, GoesOnAtItsPaceWithEveryFrameOnce)
 {
-    const int primary = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(primary, 0);
-    ASSERT_EQ(grantpt(primary), 0);
-    ASSERT_EQ(unlockpt(primary), 0);
-    const int terminal = open(ptsname(primary), O_WRONLY | O_NOCTTY);
+    const PseudoTerminal pty = pseudo_terminal();
+    ASSERT_GE(pty.primary, 0);
+    const int primary = pty.primary;
+    const int terminal = open(pty.path.c_str(), O_WRONLY | O_NOCTTY);
     ASSERT_GE(terminal, 0);
 
     using clock = std::chrono::steady_clock;
@@ -366,5 +397,51 @@ const SignalCase stops[] = {
 
 INSTANTIATE_TEST_SUITE_P(Runs, ScrollerStopped, testing::ValuesIn(stops),
                          [](const auto& instance) { return instance.param.name; });
+
+// The pace with no clock: strace records what the scroller asks of the system while it writes its
+// first frames to a pseudo-terminal at its real pace. After each frame it must ask for one sleep of
+// exactly 100 ms, so a pause made longer, or made twice, shows however busy the machine is.
+TEST(ScrollerPace, AsksTheSystemForOneSleepOfExactly100msAfterEachFrame)
+{
+    const PseudoTerminal pty = pseudo_terminal();
+    ASSERT_GE(pty.primary, 0);
+    char log[] = "/tmp/scroller-strace-XXXXXX";
+    ASSERT_EQ(close(mkstemp(log)), 0);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        setpgid(0, 0); // strace and the scroller, a group of their own for the test to end
+        const int terminal = open(pty.path.c_str(), O_WRONLY | O_NOCTTY);
+        dup2(terminal, STDOUT_FILENO);
+        execl(STRACE, STRACE, "-o", log, "-e", "trace=write,nanosleep,clock_nanosleep", "--", SCROLLER,
+              nullptr);
+        _exit(127);
+    }
+    const std::string output = pty.read_frames(8);
+    kill(-child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    close(pty.primary);
+    std::ifstream log_file(log);
+    const std::string trace{std::istreambuf_iterator<char>(log_file), {}};
+    std::remove(log);
+    ASSERT_GE(std::count(output.begin(), output.end(), '\r'), 8) << "the scroller did not write eight frames";
+
+    // Each call the trace shows, as "write" or the time a sleep asked for, up to the eighth write.
+    std::vector<std::string> calls;
+    const std::regex call(
+        R"((write)\(1,|(?:clock_)?nanosleep\((?:CLOCK_\w+, 0, )?\{tv_sec=(\d+), tv_nsec=(\d+)\})");
+    for (auto match = std::sregex_iterator(trace.begin(), trace.end(), call); match != std::sregex_iterator();
+         ++match) {
+        calls.push_back(
+            (*match)[1].matched ? "write" : "sleep " + (*match)[2].str() + " s " + (*match)[3].str() + " ns");
+        if (std::count(calls.begin(), calls.end(), "write") == 8)
+            break;
+    }
+    std::vector<std::string> expected;
+    for (int frame = 0; frame < 7; ++frame)
+        expected.insert(expected.end(), {"write", "sleep 0 s 100000000 ns"});
+    expected.emplace_back("write");
+    EXPECT_EQ(calls, expected) << "the trace:\n" << trace;
+}
 
 } // namespace

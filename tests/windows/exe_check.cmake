@@ -1,7 +1,7 @@
 # Checks that EXE is a Windows console program of the given FORMAT (pei-i386 or pei-x86-64) whose
-# imports are all Windows' own DLLs, so that it runs on a machine with nothing else installed, and
-# which is linked with the protections Windows offers; with STRIPPED true, also that it carries no
-# symbol table, as it ships.
+# imports are all Windows' own DLLs, so that it runs on a machine with nothing else installed, which
+# pauses on a high-resolution waitable timer with Sleep to fall back on, and which is linked with the
+# protections Windows offers; with STRIPPED true, also that it carries no symbol table, as it ships.
 # Usage: cmake -D EXE=... -D OBJDUMP=... -D FORMAT=... -D STRIPPED=0|1 -P exe_check.cmake
 execute_process(COMMAND ${OBJDUMP} -p -f ${EXE} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
 if(failed)
@@ -41,4 +41,12 @@ foreach(import IN LISTS imports)
         message(FATAL_ERROR "${EXE} needs ${dll}, which Windows does not ship")
     endif()
     message(STATUS "imports ${dll}")
+endforeach()
+# The pause's two ways, each by name in the import table; the system timer's resolution (winmm.dll's
+# timeBeginPeriod) is left alone, and winmm.dll fails the check above.
+foreach(function IN ITEMS CreateWaitableTimerExW SetWaitableTimer Sleep)
+    if(NOT headers MATCHES "\n\t[0-9a-f]+\t +[0-9]+  ${function}\n")
+        message(FATAL_ERROR "${EXE} does not import ${function}")
+    endif()
+    message(STATUS "imports ${function}")
 endforeach()

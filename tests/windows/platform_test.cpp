@@ -1,11 +1,10 @@
 // The platform layer: the pause and the console check, on the real system.
 #include "platform.h"
-
-#define WIN32_LEAN_AND_MEAN
-#include <windows.h>
+#include "platform_windows.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -16,12 +15,50 @@
 
 namespace {
 
-TEST(Pause, LastsItsFullTime)
+using std::chrono::microseconds;
+using std::chrono::milliseconds;
+
+// A way the pause is made, and the least it may last: Sleep wakes on the system timer's tick, so
+// on Windows itself Sleep(100) may end up to one tick (15.625 ms) early. Wine's Sleep is exact.
+struct PauseCase {
+    std::string name;
+    std::function<void(int ms)> pause;
+    microseconds at_least;
+};
+
+void PrintTo(const PauseCase& pause, std::ostream* out)
 {
-    const auto start = std::chrono::steady_clock::now();
-    pause_ms(300);
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(300));
+    *out << pause.name;
 }
+
+class Pause : public testing::TestWithParam<PauseCase> {};
+
+// Five pauses of 100 ms: none shorter than its least, and the shortest well short of 150 ms, which a
+// busy machine can only lengthen, so a pause that waits too long shows and a late wake-up does not.
+TEST_P(Pause, Lasts100msAndNoLonger)
+{
+    auto shortest = microseconds::max();
+    for (int pause = 0; pause < 5; ++pause) {
+        const auto start = std::chrono::steady_clock::now();
+        GetParam().pause(100);
+        const auto elapsed =
+            std::chrono::duration_cast<microseconds>(std::chrono::steady_clock::now() - start);
+        EXPECT_GE(elapsed, GetParam().at_least);
+        shortest = std::min(shortest, elapsed);
+    }
+    EXPECT_LT(shortest, milliseconds(150));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, Pause,
+    testing::Values(PauseCase{"OnAHighResolutionTimer", pause_ms, milliseconds(100)},
+                    PauseCase{"InSleepWhereNoTimerCanBeMade", [](int ms) { pause_on(nullptr, ms); },
+                              microseconds(93'750)},
+                    // An event, which SetWaitableTimer refuses, as it would a timer it could not set.
+                    PauseCase{"InSleepWhereTheTimerCannotBeSet",
+                              [](int ms) { pause_on(CreateEventW(nullptr, TRUE, FALSE, nullptr), ms); },
+                              microseconds(93'750)}),
+    [](const auto& instance) { return instance.param.name; });
 
 TEST(BinaryMode, LetsALineFeedThroughUntranslated)
 {
