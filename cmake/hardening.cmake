@@ -25,7 +25,8 @@ elseif(CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
     add_compile_options(-mbranch-protection=standard)
 endif()
 # Fortified calls are left out under a sanitizer, whose own checks of the same calls they would go
-# around, and in builds without optimisation, where they do nothing but warn.
+# around, and in builds without optimisation, where they do nothing but warn; a build of type None
+# has them if its flags, a distribution's own, ask for them.
 if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
     add_compile_options("$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>")
 endif()

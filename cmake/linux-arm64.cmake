@@ -1,5 +1,6 @@
-# 64-bit ARM Linux (Debian package g++-aarch64-linux-gnu). Its programs run here under QEMU's user
-# mode, with the arm64 libraries of Debian's multiarch (scripts/install-emulation.sh).
+# 64-bit ARM Linux (Debian package g++-aarch64-linux-gnu). Its programs run here as the kernel runs
+# them, through QEMU's user mode registered with binfmt_misc, with the arm64 libraries of Debian's
+# multiarch (scripts/install-emulation.sh).
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR aarch64)
 set(CMAKE_C_COMPILER aarch64-linux-gnu-gcc)

@@ -10,8 +10,12 @@
 # The QEMU is the one from bookworm-backports: Debian 12's own 7.2 cannot put Wine's memory at the
 # fixed addresses Wine asks for. It is linked statically, so an LD_PRELOAD meant for the emulated
 # program is not taken for QEMU itself.
+# With --check, it changes nothing, and fails with one line if the machine could not be made to run
+# them: a kind it does not run already needs the kernel's binfmt_misc.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+check=false
+[[ ${1-} != --check ]] || check=true
 
 as_root=()
 [[ $(id -u) -eq 0 ]] || as_root=(sudo)
@@ -42,6 +46,7 @@ arm64_program+='\x40\x05\x80\xd2\xa8\x0b\x80\xd2\x01\0\0\xd4'
 
 install_qemu()
 {
+    # shellcheck disable=SC2016 # apt's own $(FIELD) placeholders
     if ! apt-get indextargets --format '$(RELEASE)' | grep -qx bookworm-backports; then
         debian=$(apt-get indextargets --format '$(RELEASE) $(REPO_URI)' | sed -n 's/^bookworm //p' | head -n 1)
         [[ -n $debian ]] || { echo "No Debian 12 (bookworm) package source is configured." >&2; exit 1; }
@@ -63,9 +68,14 @@ install_qemu()
 run_or_emulate() # kind, test program, QEMU's name for the machine, ELF magic, mask
 {
     if runs "$2"; then
-        echo "This machine runs $1 programs."
+        $check || echo "This machine runs $1 programs."
         return
     fi
+    if ! grep -qw binfmt_misc /proc/filesystems 2>/dev/null; then
+        echo "This machine runs no $1 programs, and has no binfmt_misc through which its kernel would run them under QEMU." >&2
+        exit 1
+    fi
+    ! $check || return 0
     echo "Setting up QEMU's user-mode emulation for $1 programs."
     install_qemu
     local binfmt=/proc/sys/fs/binfmt_misc
@@ -79,9 +89,9 @@ run_or_emulate() # kind, test program, QEMU's name for the machine, ELF magic, m
 run_or_emulate "32-bit x86" "$i386_program" i386 \
     '\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00' \
     '\xff\xff\xff\xff\xff\xff\xff\x00\x00\x00\x00\x00\x00\x00\x00\x00\xfe\xff\xff\xff'
-scripts/install-missing-packages.sh wine32:i386
+$check || scripts/install-missing-packages.sh wine32:i386
 
 run_or_emulate "64-bit ARM" "$arm64_program" aarch64 \
     '\x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\xb7\x00' \
     '\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
-scripts/install-missing-packages.sh libc6:arm64 libstdc++6:arm64 libfaketime:arm64
+$check || scripts/install-missing-packages.sh libc6:arm64 libstdc++6:arm64 libfaketime:arm64

@@ -1,24 +1,39 @@
 #!/usr/bin/env bash
 # Installs what the builds and the tests need, when missing, then builds and tests every preset: the
 # Linux program with GCC, with the sanitizers, and with clang, clang-tidy and cppcheck; the program
-# for 64-bit ARM Linux, tested under QEMU; scroller.exe for 32-bit and 64-bit Windows, tested under
-# Wine. Every test must run: a tool missing fails the
-# configure. Last, it makes the release twice, from git and from its own tarball, checks that it
+# for 64-bit ARM Linux, run by the kernel through QEMU; scroller.exe for 32-bit and 64-bit Windows,
+# tested under Wine. Every test must run: a test left out fails the configure (tests/configure.sh).
+# Last, it makes the release twice, from git and from its own tarball, checks that it
 # comes out byte for byte the same, and there builds and tests the default preset
 # (tests/reproducible.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+# What the tests need of the machine that no package brings, checked before anything long starts:
+# a need not met stops the test command with one line.
+need() # what is missing, why it is needed, the command that shows it is there
+{
+    "${@:3}" >/dev/null 2>&1 || { echo "tests/run.sh: no $1 here: $2." >&2; exit 1; }
+}
+need "root or sudo" "the test command installs Debian packages and registers emulators with the kernel" \
+    bash -c '((EUID == 0)) || command -v sudo'
+need "user namespaces" "reprotest builds the release with another host name in them (unshare -r --uts)" \
+    unshare -r --uts true
+need "FUSE (/dev/fuse)" "reprotest shuffles the order of directory entries through disorderfs, a FUSE file system" \
+    bash -c '[[ -c /dev/fuse ]] && : <>/dev/fuse'
+scripts/install-emulation.sh --check # binfmt_misc, where the kernel does not run arm64 or i386 programs yet
+
 # libc6-dbg: valgrind cannot start without the dynamic linker's symbols. disorderfs and fuse3:
-# reprotest's shuffled directory order. devscripts: hardening-check.
+# reprotest's shuffled directory order. devscripts: hardening-check. shellcheck: the shell scripts' check.
+# strace: the traced pace.
 scripts/install-missing-packages.sh cmake g++ clang clang-tidy cppcheck valgrind libc6-dbg libgtest-dev googletest \
     faketime tmux dpkg-dev groff-base lintian python3 g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 \
-    reprotest disorderfs fuse3 devscripts g++-aarch64-linux-gnu strace
+    reprotest disorderfs fuse3 devscripts g++-aarch64-linux-gnu shellcheck strace
 scripts/install-emulation.sh
 
 # The default preset is built and tested from the release's source tarball, by tests/reproducible.sh.
 for preset in asan clang linux-arm64 windows-x86 windows-x64; do
-    cmake --preset "$preset" -D SCROLLER_REQUIRE_ALL_TESTS=ON
+    tests/configure.sh "$preset"
     cmake --build --preset "$preset"
     ctest --preset "$preset"
 done

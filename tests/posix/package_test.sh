@@ -2,10 +2,11 @@
 # Makes the Debian package of the build, has lintian check it, checks its name, fields, files and
 # license, installs it into a scratch root with dpkg -x and runs the installed scroller with its
 # clock sped up.
-# Usage: package_test.sh BUILD_DIR VERSION LIBFAKETIME SCROLL_TEXT_HEADER LICENSE [ARCHITECTURE]
-# where ARCHITECTURE is the package's, if not this machine's.
+# Usage: package_test.sh BUILD_DIR VERSION LIBFAKETIME SCROLL_TEXT_HEADER LICENSE FORTIFIED [ARCHITECTURE]
+# where FORTIFIED is yes when the build fortifies the C library's calls, or no, and ARCHITECTURE is the
+# package's, if not this machine's.
 set -eu
-build=$1 version=$2 libfaketime=$3 text_header=$4 license=$5 architecture=${6:-$(dpkg --print-architecture)}
+build=$1 version=$2 libfaketime=$3 text_header=$4 license=$5 fortified=$6 architecture=${7:-$(dpkg --print-architecture)}
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -15,12 +16,14 @@ deb=$scratch/out/scroller_${version}_$architecture.deb
 [ -f "$deb" ] || fail "no $(basename "$deb"); cpack made: $(ls "$scratch/out")"
 
 # Debian's own checks: any error or warning fails, and what it merely notes is shown; of that, a
-# binary built without a hardening flag fails too.
+# binary built without a hardening flag fails too (but for fortification, in a build without it).
 lintian --fail-on error,warning --info "$deb" 2>/dev/null >"$scratch/lintian" ||
     { cat "$scratch/lintian"; fail "lintian rejects the package"; }
 cat "$scratch/lintian"
 ! grep -q '^[EW]: ' "$scratch/lintian" || fail "lintian has errors or warnings"
-! grep -q ' hardening-' "$scratch/lintian" || fail "lintian finds the program not hardened"
+not_hardened=$(grep ' hardening-' "$scratch/lintian" || true)
+[ "$fortified" = yes ] || not_hardened=$(echo "$not_hardened" | grep -v ' hardening-no-fortify-functions' || true)
+[ -z "$not_hardened" ] || fail "lintian finds the program not hardened"
 
 [ "$(dpkg-deb -f "$deb" Package)" = scroller ] || fail "wrong package name"
 [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "wrong version"
@@ -58,7 +61,8 @@ PYTHON
 # The hardening a Debian build gets, each line as hardening-check prints it.
 hardening=$(hardening-check "$scratch/root/usr/bin/scroller" || true)
 echo "$hardening"
-for protection in "Position Independent Executable" "Stack protected" "Fortify Source functions" \
+fortify=$([ "$fortified" = no ] || echo "Fortify Source functions")
+for protection in "Position Independent Executable" "Stack protected" ${fortify:+"$fortify"} \
     "Read-only relocations" "Immediate binding"; do
     echo "$hardening" | grep -q "^ $protection: yes" || fail "$protection: not yes"
 done

@@ -1,5 +1,6 @@
-// The real scroller on a real terminal: tmux runs it in a 100-column pane, sped up 200 times,
-// the test acts as a user would mid-run and reads the screen the way the user would see it.
+// The real scroller on a real terminal: tmux runs it in a 100-column pane, sped up 150 times (3.8 s,
+// time for ten looks at the screen and more on a busy machine), the test acts as a user would mid-run
+// and reads the screen the way the user would see it.
 #include "scroll_text.h"
 
 #include <gtest/gtest.h>
@@ -87,7 +88,7 @@ TEST_P(ScrollerOnATerminal, ShowsOnlyWindowsOfTheText)
     // where the scroller left it. Its trap only keeps Ctrl+C from ending the shell too: the
     // scroller starts with SIGINT at its default.
     const std::string script =
-        R"(trap : INT; FAKETIME='+0 x200' LD_PRELOAD="$1" "$0"; echo $? > "$2"; exec sleep 60)";
+        R"(trap : INT; FAKETIME='+0 x150' LD_PRELOAD="$1" "$0"; echo $? > "$2"; exec sleep 60)";
     tmux("new-session -d -x 100 -y 5 sh -c " + shell_word(script) + " " + shell_word(SCROLLER) + " " +
          shell_word(LIBFAKETIME) + " " + shell_word(status_file_));
 

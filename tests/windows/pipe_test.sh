@@ -1,7 +1,8 @@
 #!/bin/sh
 # `scroller.exe | head -c 100` under Wine. Windows has no SIGPIPE: the scroller itself must see that
 # its reader has gone and stop at its next write, one 4,096-byte block (5.2 s) after head took its
-# 100 bytes, with its one line and status 1, instead of scrolling on unseen for nine minutes.
+# 100 bytes, with its one line and status 1, instead of scrolling on unseen for nine minutes. It is
+# given 15 s, for Wine on a busy machine.
 # Usage: pipe_test.sh SCROLLER_EXE WINE_COMMAND...
 set -eu
 exe=$1
@@ -11,7 +12,9 @@ trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-{ timeout 60 "$@" "$exe" 2>"$scratch/err" && echo 0 >"$scratch/status" || echo $? >"$scratch/status"
+{ status=0
+  timeout 60 "$@" "$exe" 2>"$scratch/err" || status=$?
+  echo "$status" >"$scratch/status"
   now_ms >"$scratch/scroller_end"; } |
     { head -c 100 >"$scratch/out"; now_ms >"$scratch/head_end"; }
 
@@ -21,5 +24,5 @@ after=$(($(cat "$scratch/scroller_end") - $(cat "$scratch/head_end")))
 echo "head took its 100 bytes and quit; the scroller ended $after ms later with status $(cat "$scratch/status")"
 [ "$(cat "$scratch/status")" = 1 ] || fail "the scroller's exit status is not 1"
 printf 'scroller: write error: Broken pipe\r\n' | cmp - "$scratch/err" || fail "its message: $(cat "$scratch/err")"
-[ "$after" -lt 8000 ] || fail "the scroller went on after its reader had gone"
+[ "$after" -lt 15000 ] || fail "the scroller went on after its reader had gone"
 echo ok

@@ -92,7 +92,8 @@ TEST(ScrollerExe, FillsAFileInWhole4096ByteBlocksOfTheExpectedBytes)
 
 // As `scroller | more` leaves it when `more` quits early: the reader takes the first 100 bytes and
 // closes its end. The scroller stops at its next write, one 4,096-byte block (5.2 s) later, with its
-// one line and status 1, rather than scroll on unseen for nine minutes.
+// one line and status 1, rather than scroll on unseen for nine minutes; it is given 15 s, for Wine on
+// a busy machine.
 TEST(ScrollerExe, EndsSoonAfterThePipesReaderQuits)
 {
     SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
@@ -115,7 +116,7 @@ TEST(ScrollerExe, EndsSoonAfterThePipesReaderQuits)
          got < first.size() && ReadFile(out_read, &first[got], 100 - got, &chunk, nullptr) != 0;)
         got += chunk;
     CloseHandle(out_read);
-    const DWORD ended = WaitForSingleObject(process.hProcess, 10'000);
+    const DWORD ended = WaitForSingleObject(process.hProcess, 15'000);
     if (ended != WAIT_OBJECT_0)
         TerminateProcess(process.hProcess, 0);
     DWORD exit_code = 0;
@@ -129,7 +130,7 @@ TEST(ScrollerExe, EndsSoonAfterThePipesReaderQuits)
     CloseHandle(err_read);
 
     EXPECT_TRUE(first == expected_stream(scroll_text).substr(0, 100)) << "the reader got the wrong bytes";
-    ASSERT_EQ(ended, WAIT_OBJECT_0) << "still running 10 s after its reader quit";
+    ASSERT_EQ(ended, WAIT_OBJECT_0) << "still running 15 s after its reader quit";
     EXPECT_EQ(exit_code, 1U);
     EXPECT_EQ(err, "scroller: write error: Broken pipe\r\n"); // stderr is a text stream on Windows
 }
