@@ -25,7 +25,7 @@ trap 'rm -rf "$scratch"' EXIT
 rm -rf dist
 mkdir dist
 
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+if [ -e .git ]; then # a checkout: if git will not read it (another user's), nothing is released
     git ls-files -z
 else
     find . \( -path ./build -o -path ./dist \) -prune -o -type f -printf '%P\0'

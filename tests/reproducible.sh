@@ -23,13 +23,22 @@ as_root=()
 [[ $(id -u) -eq 0 ]] || as_root=(sudo)
 getent passwd "$other" >/dev/null ||
     "${as_root[@]}" useradd --system --user-group --home-dir /nonexistent --shell /usr/sbin/nologin "$other"
+# It mounts reprotest's shuffled file system through fusermount3, which needs /dev/fuse open to every
+# user, as Debian's udev leaves it (mode 0666; a machine without udev has 0600 until it restarts).
+[ "$(stat -c %a /dev/fuse)" = 666 ] || "${as_root[@]}" chmod 0666 /dev/fuse
 [ "$(LC_ALL=$locale locale charmap 2>/dev/null)" = UTF-8 ] ||
     { echo "FAIL: no $locale locale here (Debian's locales-all has it)"; exit 1; }
-# The files git tracks, as they stand in the working tree, and git itself.
-mkdir -p "$first"
-git ls-files -z | tar --null --files-from=- -cf - .git | tar -xf - -C "$first"
-# Another user takes sudo, for the host name too.
-(cd "$first" && reprotest --vary="user_group.available+=$other:$other,domain_host.use_sudo=1" \
+# The files git tracks, as they stand in the working tree, in a repository of their own that tracks
+# them: the other user owns it all, as git wants (a worktree's .git would point to this one's).
+git init -q "$first"
+git ls-files -z | tar --null --files-from=- -cf - | tar -xf - -C "$first"
+git -C "$first" add --all
+# Another user takes sudo, for the host name too. reprotest 0.7.23 calls `sudo -h localhost`, which
+# Debian 12's sudo refuses (-h names a host only with -l): it is run here with plain sudo.
+reprotest=(/usr/bin/python3 -c 'import sys, reprotest, reprotest.build
+reprotest.build.SUDO[:] = ["sudo"]
+sys.exit(reprotest.main())')
+(cd "$first" && "${reprotest[@]}" --vary="user_group.available+=$other:$other,domain_host.use_sudo=1" \
     --vary="locales.locale=$locale" --no-diffoscope --store-dir "$scratch/reprotest" \
     'scripts/release.sh >/dev/null' 'dist/*') 2>&1 | grep -v '^WARNING:'
 release=$scratch/reprotest/control/source-root/dist # made in a copy of the checkout, as it stands
