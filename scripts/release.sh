@@ -13,7 +13,8 @@ export LC_ALL=C
 umask 022
 
 # libc6:arm64, from Debian's multiarch: dpkg-shlibdeps reads the arm64 package's dependencies off it.
-# fakeroot: a zip records the owner of each file it holds, which is root's under fakeroot.
+# fakeroot: a zip records the user and group of each file it holds, and CMake 3.25's CPack has no
+# setting for them; under fakeroot every file is root's.
 scripts/install-missing-packages.sh cmake g++ dpkg-dev fakeroot g++-mingw-w64-i686 g++-mingw-w64-x86-64 \
     g++-aarch64-linux-gnu libc6:arm64
 
@@ -25,7 +26,7 @@ trap 'rm -rf "$scratch"' EXIT
 rm -rf dist
 mkdir dist
 
-if [ -e .git ]; then # a checkout: if git will not read it (another user's), nothing is released
+if [ -e .git ]; then # a checkout; a git that will not read it (another user's) stops the release
     git ls-files -z
 else
     find . \( -path ./build -o -path ./dist \) -prune -o -type f -printf '%P\0'
