@@ -22,7 +22,6 @@ else()
     endif()
     set(CPACK_DEBIAN_PACKAGE_SECTION misc)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON) # Depends worked out by dpkg-shlibdeps
-    set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/deb_member_modes.cmake)
     # The default address is a placeholder: whoever publishes the package sets their own.
     set(SCROLLER_MAINTAINER_EMAIL scroller@example.org CACHE STRING
         "Contact address in the Debian package's Maintainer field (the default is a placeholder)")

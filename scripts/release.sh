@@ -7,12 +7,18 @@
 # so the same sources give the same bytes wherever, whenever and by whomever they are released.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# The same bytes in every locale and under every umask: file lists sort by byte, and every file the
+# release makes, the parts of a .deb too, is rw-r--r-- (rwxr-xr-x if executable).
+export LC_ALL=C
+umask 022
 
 # libc6:arm64, from Debian's multiarch: dpkg-shlibdeps reads the arm64 package's dependencies off it.
-scripts/install-missing-packages.sh cmake g++ dpkg-dev g++-mingw-w64-i686 g++-mingw-w64-x86-64 \
+# fakeroot: a zip records the user and group of each file it holds, and CMake 3.25's CPack has no
+# setting for them; under fakeroot every file is root's.
+scripts/install-missing-packages.sh cmake g++ dpkg-dev fakeroot g++-mingw-w64-i686 g++-mingw-w64-x86-64 \
     g++-aarch64-linux-gnu libc6:arm64
 
-export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(cmake -P cmake/release_date.cmake)}
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l doc/changelog -STimestamp)}
 version=$(sed -n 's/^project(scroller VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)
 name=scroller-$version
 scratch=$(mktemp -d)
@@ -20,11 +26,11 @@ trap 'rm -rf "$scratch"' EXIT
 rm -rf dist
 mkdir dist
 
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
+if [ -e .git ]; then # a checkout; a git that will not read it (another user's) stops the release
     git ls-files -z
 else
     find . \( -path ./build -o -path ./dist \) -prune -o -type f -printf '%P\0'
-fi | LC_ALL=C sort -z |
+fi | sort -z |
     tar --create --format=gnu --owner=0 --group=0 --numeric-owner --mode=u=rwX,go=rX \
         --mtime="@$SOURCE_DATE_EPOCH" --transform="s,^,$name/," --null --files-from=- |
     gzip -9n >"dist/$name.tar.gz"
@@ -36,7 +42,7 @@ tar -xzf "dist/$name.tar.gz" -C "$scratch"
         echo "Building $preset"
         cmake --preset "$preset" >/dev/null
         cmake --build --preset "$preset" >/dev/null
-        (cd "build/$preset" && cpack >/dev/null)
+        (cd "build/$preset" && fakeroot cpack >/dev/null)
     done
 )
 cp "$scratch/$name"/build/{release,linux-arm64-release}/scroller_*.deb \

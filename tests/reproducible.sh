@@ -2,7 +2,9 @@
 # The release must come out the same whoever makes it, wherever and whenever, from git or from its
 # own source tarball:
 # 1. reprotest makes it twice in copies of the checkout (scripts/release.sh), the second time
-#    varying everything it can vary on this machine, and compares every file in dist/;
+#    varying everything it can vary on this machine, as another user and in the Estonian locale,
+#    and compares every file in dist/; every file time in it must be the date of the top entry of
+#    doc/changelog, and so must the manual page's;
 # 2. the distcheck: the release reprotest made without variations, then again from its source
 #    tarball, unpacked in another directory some seconds later with no git there, must give the
 #    same SHA256SUMS; and there, from the tarball alone, the program builds with the README's
@@ -15,13 +17,66 @@ trap 'rm -rf "$scratch"' EXIT
 first=$scratch/first/scroller second=$scratch/then/a/second
 
 echo "== The release made twice by reprotest, the second time with its variations"
-# The files git tracks, as they stand in the working tree, and git itself.
-mkdir -p "$first"
-git ls-files -z | tar --null --files-from=- -cf - .git | tar -xf - -C "$first"
-# user_group is left out: it needs a second user account and sudo.
-(cd "$first" && reprotest --vary=-user_group --no-diffoscope --store-dir "$scratch/reprotest" \
-    'scripts/release.sh >/dev/null' 'dist/*') 2>&1 | grep -v '^WARNING:\|setlocale'
+# The second build's user, made once and kept; its locale, whose letters sort unlike C's.
+other=scroller-releaser locale=et_EE.UTF-8
+as_root=()
+[[ $(id -u) -eq 0 ]] || as_root=(sudo)
+getent passwd "$other" >/dev/null ||
+    "${as_root[@]}" useradd --system --user-group --home-dir /nonexistent --shell /usr/sbin/nologin "$other"
+# It mounts reprotest's shuffled file system through fusermount3, which needs /dev/fuse open to every
+# user, as Debian's udev leaves it (mode 0666; a machine without udev has 0600 until it restarts).
+[ "$(stat -c %a /dev/fuse)" = 666 ] || "${as_root[@]}" chmod 0666 /dev/fuse
+[ "$(LC_ALL=$locale locale charmap 2>/dev/null)" = UTF-8 ] ||
+    { echo "FAIL: no $locale locale here (Debian's locales-all has it)"; exit 1; }
+# The files git tracks, as they stand in the working tree, in a repository of their own that tracks
+# them: the other user owns it all, as git wants (a worktree's .git would point to this one's).
+git init -q "$first"
+git ls-files -z | tar --null --files-from=- -cf - | tar -xf - -C "$first"
+git -C "$first" add --all
+# Another user takes sudo, for the host name too. reprotest 0.7.23 calls `sudo -h localhost`, which
+# Debian 12's sudo refuses (-h names a host only with -l): it is run here with plain sudo.
+reprotest=(/usr/bin/python3 -c 'import sys, reprotest, reprotest.build
+reprotest.build.SUDO[:] = ["sudo"]
+sys.exit(reprotest.main())')
+(cd "$first" && "${reprotest[@]}" --vary="user_group.available+=$other:$other,domain_host.use_sudo=1" \
+    --vary="locales.locale=$locale" --no-diffoscope --store-dir "$scratch/reprotest" \
+    'scripts/release.sh >/dev/null' 'dist/*') 2>&1 | grep -v '^WARNING:'
 release=$scratch/reprotest/control/source-root/dist # made in a copy of the checkout, as it stands
+
+echo "== The source tarball lists owner and group 0, and no name, for every file"
+owners=$(tar -tvzf "$release"/scroller-*.tar.gz | awk '{ print $2 }' | sort -u)
+[ "$owners" = 0/0 ] || { echo "FAIL: the source tarball lists owners $owners"; exit 1; }
+
+echo "== Every file time in the release is the date of the top entry of doc/changelog, and so is the manual's"
+epoch=$(dpkg-parsechangelog -l "$first/doc/changelog" -STimestamp)
+export TZ=UTC0 # in which every listing below shows its times
+# The time of each file in an archive, one line each, as date reads it: in the tarball; in a .deb,
+# its three parts, its control files and the files it installs; in a zip, both its times.
+times() {
+    case $1 in
+    *.tar.gz) tar -tvzf "$1" --full-time | awk '{ print $4, $5 }' ;;
+    *.deb)
+        ar tv "$1" | awk '{ print $5, $4, $7, $6 }'
+        dpkg-deb --ctrl-tarfile "$1" | tar -tv --full-time | awk '{ print $4, $5 }'
+        dpkg-deb --fsys-tarfile "$1" | tar -tv --full-time | awk '{ print $4, $5 }'
+        ;;
+    *.zip) zipinfo -v "$1" | sed -n 's/^ *file last modified on ([^)]*): *\([0-9]*\) \([A-Z][a-z]*\) \([0-9]*\) \([0-9:]*\).*/\3 \2 \1 \4/p' ;;
+    esac
+}
+for archive in "$release"/*.tar.gz "$release"/*.deb "$release"/*.zip; do
+    stamps=$(times "$archive" | sort -u)
+    [ -n "$stamps" ] || { echo "FAIL: no file times read in $archive"; exit 1; }
+    while read -r stamp; do
+        [ "$(date -d "$stamp" +%s)" = "$epoch" ] ||
+            { echo "FAIL: $(basename "$archive") has a file time $stamp, not $(date -d "@$epoch")"; exit 1; }
+    done <<<"$stamps"
+done
+for deb in "$release"/*.deb; do
+    page=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/man/man1/scroller.1.gz | gzip -dc)
+    [ "$(sed -n 's/^\.TH [^ ]* [^ ]* \([^ ]*\) .*/\1/p' <<<"$page")" = "$(date -d "@$epoch" +%F)" ] ||
+        { echo "FAIL: the manual page's date in $(basename "$deb") is not $(date -d "@$epoch" +%F): $(head -1 <<<"$page")"; exit 1; }
+done
+unset TZ
 
 echo "== The source tarball holds exactly the files git tracks, and so does CPack's source package"
 tracked=$(cd "$first" && git ls-files | LC_ALL=C sort)
@@ -41,8 +96,9 @@ diff "$release/SHA256SUMS" "$second/dist/SHA256SUMS" ||
 
 echo "== From the source tarball: the README's run command builds, and the default preset's tests pass"
 cd "$second"
-cmake --preset release >/dev/null && cmake --build --preset release >/dev/null
-cmake --preset default -D SCROLLER_REQUIRE_ALL_TESTS=ON >/dev/null
+cmake --preset release >/dev/null
+cmake --build --preset release >/dev/null
+tests/configure.sh default >/dev/null
 cmake --build --preset default >/dev/null
 ctest --preset default
 echo "ok: the same release from git and from its tarball; the tarball builds and passes its tests"

@@ -24,11 +24,12 @@ need "FUSE (/dev/fuse)" "reprotest shuffles the order of directory entries throu
 scripts/install-emulation.sh --check # binfmt_misc, where the kernel does not run arm64 or i386 programs yet
 
 # libc6-dbg: valgrind cannot start without the dynamic linker's symbols. disorderfs and fuse3:
-# reprotest's shuffled directory order. devscripts: hardening-check. shellcheck: the shell scripts' check.
-# strace: the traced pace.
+# reprotest's shuffled directory order; sudo: its other user; locales-all: its other locale.
+# devscripts: hardening-check. shellcheck: the shell scripts' check. strace: the traced pace, and the
+# writes the manual page's figures are checked against.
 scripts/install-missing-packages.sh cmake g++ clang clang-tidy cppcheck valgrind libc6-dbg libgtest-dev googletest \
-    faketime tmux dpkg-dev groff-base lintian python3 g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 \
-    reprotest disorderfs fuse3 devscripts g++-aarch64-linux-gnu shellcheck strace
+    faketime tmux strace dpkg-dev groff-base lintian python3 g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 \
+    reprotest disorderfs fuse3 sudo locales-all devscripts g++-aarch64-linux-gnu shellcheck
 scripts/install-emulation.sh
 
 # The default preset is built and tested from the release's source tarball, by tests/reproducible.sh.
