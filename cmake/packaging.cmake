@@ -6,9 +6,16 @@ set(CPACK_PACKAGE_DESCRIPTION "A small console program that plays one built-in t
 scroller on a single line of the terminal, one character every 100 ms.")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/source_date_epoch.cmake)
 set(CPACK_SCROLLER_RELEASE_EPOCH ${release_epoch})
+set(CPACK_SCROLLER_BINARY_DIR ${PROJECT_BINARY_DIR})
 
 if(WIN32)
     set(CPACK_GENERATOR ZIP) # of what an install puts down: scroller.exe as it was built, and the license
+elseif(SCROLLER_STATIC)
+    # For any Linux of this processor: a tarball of what an install puts down, the program, its manual
+    # and the license, in one folder.
+    set(CPACK_GENERATOR TGZ)
+    set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+    set(CPACK_STRIP_FILES ON)
 else()
     set(CPACK_GENERATOR DEB)
     # The program and its manual, and Debian's own copyright file and changelog, which a plain
@@ -26,6 +33,46 @@ else()
     set(SCROLLER_MAINTAINER_EMAIL scroller@example.org CACHE STRING
         "Contact address in the Debian package's Maintainer field (the default is a placeholder)")
     set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_VENDOR} <${SCROLLER_MAINTAINER_EMAIL}>")
+
+    # `cpack -G RPM` makes the RPM package, for Fedora, openSUSE and their kin, of the same build: the
+    # program, its manual and the plain license (source_date_epoch.cmake picks the components). What it
+    # requires is found by rpm from the program itself: the C library.
+    set(CPACK_RPM_FILE_NAME RPM-DEFAULT) # scroller-<version>-1.<architecture>.rpm
+    set(CPACK_RPM_PACKAGE_LICENSE MIT)
+    set(CPACK_RPM_PACKAGE_GROUP Amusements/Graphics)
+    set(CPACK_RPM_PACKAGE_URL https://example.org/scroller) # a placeholder, as the Maintainer address is
+    if(CMAKE_CROSSCOMPILING)
+        set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
+    endif()
+    # The top entry of doc/changelog in RPM's form: "* Sun Dec 13 2026 <maintainer> - <version>-1",
+    # then its items, each "- ...".
+    file(STRINGS ${PROJECT_SOURCE_DIR}/doc/changelog changelog)
+    set(rpm_changelog "")
+    foreach(line IN LISTS changelog)
+        if(line MATCHES "^ -- (.+)  ([A-Z][a-z]+), ([0-9]+) ([A-Z][a-z]+) ([0-9]+) ")
+            string(PREPEND rpm_changelog "* ${CMAKE_MATCH_2} ${CMAKE_MATCH_4} ${CMAKE_MATCH_3} ${CMAKE_MATCH_5} ${CMAKE_MATCH_1} - ${PROJECT_VERSION}-1\n")
+            break()
+        endif()
+        string(REGEX REPLACE "^  [*] " "- " line "${line}")
+        string(REGEX REPLACE "^    " "  " line "${line}")
+        if(line MATCHES "^[- ] ")
+            string(APPEND rpm_changelog "${line}\n")
+        endif()
+    endforeach()
+    file(WRITE ${PROJECT_BINARY_DIR}/rpm_changelog "${rpm_changelog}")
+    set(CPACK_RPM_CHANGELOG_FILE ${PROJECT_BINARY_DIR}/rpm_changelog)
+    # The same bytes from every build: the release's date for every time, no build host, and none of
+    # the host's own post-install steps, which know nothing of a cross-built program.
+    set(CPACK_RPM_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION}")
+    list(APPEND CPACK_RPM_EXCLUDE_FROM_AUTO_FILELIST_ADDITION /usr/share/man /usr/share/man/man1)
+    set(CPACK_RPM_DEFAULT_DIR_PERMISSIONS ${CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS})
+    set(CPACK_RPM_SPEC_MORE_DEFINE "%define packager ${CPACK_DEBIAN_PACKAGE_MAINTAINER}
+%define _build_id_links none
+%define _buildhost reproducible
+%define use_source_date_epoch_as_buildtime 1
+%define clamp_mtime_to_source_date_epoch 1
+%define __os_install_post %{nil}
+%define debug_package %{nil}")
 endif()
 
 # CPack's source generator (`make package_source`) packs the source tree with neither a build tree,

@@ -70,15 +70,6 @@ done
 FAKETIME='+0 x1000' LD_PRELOAD=$libfaketime "$scratch/root/usr/bin/scroller" >"$scratch/stream" ||
     fail "the installed scroller exited with $?"
 
-# The expected stream, built from the text's string literals: for each position, a carriage
-# return and the next 78 characters.
-python3 - "$text_header" "$scratch/stream" <<'PYTHON' || fail "the installed scroller wrote the wrong bytes"
-import re, sys
-header = open(sys.argv[1]).read()
-start = header.index("scroll_text[] =")
-literal = header[start:header.index('";', start) + 1]
-text = "".join(re.findall(r'"([^"]*)"', literal)).encode()
-expected = b"".join(b"\r" + text[i:i + 78] for i in range(len(text)))
-sys.exit(open(sys.argv[2], "rb").read() != expected or len(expected) != 450220)
-PYTHON
+"$(dirname "$0")/../expected_stream.py" "$text_header" "$scratch/stream" --whole ||
+    fail "the installed scroller wrote the wrong bytes"
 echo "ok: $(basename "$deb") installs /usr/bin/scroller and its manual page, and the scroller runs"
