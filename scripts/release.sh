@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
-# Makes the release in dist/: the source tarball, the Debian packages for amd64 and arm64, the
-# 32-bit and 64-bit Windows zips, and SHA256SUMS. The tarball holds exactly the files git tracks
-# (or, in an unpacked tarball with no git, the files it holds), and the packages are built from that
-# tarball, unpacked in a scratch directory, with the program-only presets. Every file time is the
-# release's date, that of the top entry of doc/changelog, unless SOURCE_DATE_EPOCH says otherwise,
-# so the same sources give the same bytes wherever, whenever and by whomever they are released.
+# Makes the release in dist/: the source tarball, the Debian and RPM packages and the static
+# programs' tarballs for x86-64 and arm64 Linux, the 32-bit and 64-bit Windows zips, and SHA256SUMS,
+# signed as SHA256SUMS.asc with the OpenPGP key SCROLLER_SIGNING_KEY names, if it names one. The
+# source tarball holds exactly the files git tracks (or, in an unpacked tarball with no git, the
+# files it holds), and the rest is built from that tarball, unpacked in a scratch directory, with
+# the program-only presets. Every file time is the release's date, that of the top entry of
+# doc/changelog, unless SOURCE_DATE_EPOCH says otherwise, so the same sources give the same bytes
+# wherever, whenever and by whomever they are released. dist/ appears only once all of it is made.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # The same bytes in every locale and under every umask: file lists sort by byte, and every file the
@@ -13,18 +15,34 @@ export LC_ALL=C
 umask 022
 
 # libc6:arm64, from Debian's multiarch: dpkg-shlibdeps reads the arm64 package's dependencies off it.
-# fakeroot: a zip records the user and group of each file it holds, and CMake 3.25's CPack has no
-# setting for them; under fakeroot every file is root's.
-scripts/install-missing-packages.sh cmake g++ dpkg-dev fakeroot g++-mingw-w64-i686 g++-mingw-w64-x86-64 \
+# fakeroot: a zip or a tarball records the user and group of each file it holds, and CMake 3.25's
+# CPack has no setting for them; under fakeroot every file is root's. rpm: rpmbuild.
+scripts/install-missing-packages.sh cmake g++ dpkg-dev fakeroot rpm g++-mingw-w64-i686 g++-mingw-w64-x86-64 \
     g++-aarch64-linux-gnu libc6:arm64
+
+signing_key=${SCROLLER_SIGNING_KEY:-}
+sign() # FILE: writes FILE.asc, its detached signature, made with the named key
+{
+    gpg --batch --yes --pinentry-mode error --local-user "$signing_key" --armor --detach-sign --output "$1.asc" "$1"
+}
 
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l doc/changelog -STimestamp)}
 version=$(sed -n 's/^project(scroller VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)
 name=scroller-$version
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-rm -rf dist
-mkdir dist
+made=$scratch/dist
+mkdir "$made"
+# A named key that cannot sign (unknown, expired, or locked with no agent to give its passphrase)
+# stops the release before anything is made.
+if [ -n "$signing_key" ]; then
+    scripts/install-missing-packages.sh gnupg
+    echo "A test of the key" >"$scratch/probe"
+    if ! gpg_said=$(sign "$scratch/probe" 2>&1); then
+        echo "scripts/release.sh: cannot sign with the key $signing_key: $(echo "$gpg_said" | grep -v '^gpg: skipped' | tail -n 1)" >&2
+        exit 1
+    fi
+fi
 
 if [ -e .git ]; then # a checkout; a git that will not read it (another user's) stops the release
     git ls-files -z
@@ -33,21 +51,30 @@ else
 fi | sort -z |
     tar --create --format=gnu --owner=0 --group=0 --numeric-owner --mode=u=rwX,go=rX \
         --mtime="@$SOURCE_DATE_EPOCH" --transform="s,^,$name/," --null --files-from=- |
-    gzip -9n >"dist/$name.tar.gz"
+    gzip -9n >"$made/$name.tar.gz"
 
-tar -xzf "dist/$name.tar.gz" -C "$scratch"
+# Each preset, and what cpack makes of it: the dynamic Linux builds a .deb and an RPM package.
+tar -xzf "$made/$name.tar.gz" -C "$scratch"
 (
     cd "$scratch/$name"
-    for preset in release linux-arm64-release windows-x86-release windows-x64-release; do
-        echo "Building $preset"
-        cmake --preset "$preset" >/dev/null
-        cmake --build --preset "$preset" >/dev/null
-        (cd "build/$preset" && fakeroot cpack >/dev/null)
+    for preset in release:DEB\;RPM linux-arm64-release:DEB\;RPM linux-x86_64-static-release:TGZ \
+        linux-aarch64-static-release:TGZ windows-x86-release:ZIP windows-x64-release:ZIP; do
+        echo "Building ${preset%:*}"
+        cmake --preset "${preset%:*}" >/dev/null
+        cmake --build --preset "${preset%:*}" >/dev/null
+        (cd "build/${preset%:*}" && fakeroot cpack -G "${preset#*:}" >/dev/null)
     done
 )
-cp "$scratch/$name"/build/{release,linux-arm64-release}/scroller_*.deb \
-    "$scratch/$name"/build/windows-x*-release/scroller-*.zip dist/
+cp "$scratch/$name"/build/*release/scroller{_*.deb,-*.rpm,-*-linux-*.tar.gz,-*.zip} "$made/"
 
-cd dist
+cd "$made"
 sha256sum -- * >SHA256SUMS
-cat SHA256SUMS
+if [ -n "$signing_key" ]; then
+    sign SHA256SUMS
+else
+    echo "SHA256SUMS is not signed: SCROLLER_SIGNING_KEY=<fingerprint> names the key to sign it with."
+fi
+cd - >/dev/null
+rm -rf dist
+mv "$made" dist
+cat dist/SHA256SUMS

@@ -7,8 +7,12 @@
 #    doc/changelog, and so must the manual page's;
 # 2. the distcheck: the release reprotest made without variations, then again from its source
 #    tarball, unpacked in another directory some seconds later with no git there, must give the
-#    same SHA256SUMS; and there, from the tarball alone, the program builds with the README's
-#    command and the default preset's tests pass. This is where the test command runs those tests.
+#    same SHA256SUMS, signed with a throwaway key so that gpgv verifies it (and a key that cannot
+#    sign stops the release); and there, from the tarball alone, the program builds with the
+#    README's command and the default preset's tests pass. This is where the test command runs
+#    those tests.
+# Between the two, the prebuilt Linux files are run as users of other distributions would run them
+# (tests/release_test.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -61,9 +65,10 @@ times() {
         dpkg-deb --fsys-tarfile "$1" | tar -tv --full-time | awk '{ print $4, $5 }'
         ;;
     *.zip) zipinfo -v "$1" | sed -n 's/^ *file last modified on ([^)]*): *\([0-9]*\) \([A-Z][a-z]*\) \([0-9]*\) \([0-9:]*\).*/\3 \2 \1 \4/p' ;;
+    *.rpm) rpm -qp --queryformat '[@%{FILEMTIMES}\n]@%{BUILDTIME}\n' "$1" 2>/dev/null ;;
     esac
 }
-for archive in "$release"/*.tar.gz "$release"/*.deb "$release"/*.zip; do
+for archive in "$release"/*.tar.gz "$release"/*.deb "$release"/*.zip "$release"/*.rpm; do
     stamps=$(times "$archive" | sort -u)
     [ -n "$stamps" ] || { echo "FAIL: no file times read in $archive"; exit 1; }
     while read -r stamp; do
@@ -71,12 +76,23 @@ for archive in "$release"/*.tar.gz "$release"/*.deb "$release"/*.zip; do
             { echo "FAIL: $(basename "$archive") has a file time $stamp, not $(date -d "@$epoch")"; exit 1; }
     done <<<"$stamps"
 done
-for deb in "$release"/*.deb; do
-    page=$(dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/man/man1/scroller.1.gz | gzip -dc)
+# The manual page each Linux package or tarball holds.
+manual_page() {
+    case $1 in
+    *.deb) dpkg-deb --fsys-tarfile "$1" | tar -xOf - ./usr/share/man/man1/scroller.1.gz ;;
+    *.rpm) rpm2cpio "$1" | cpio -i --to-stdout --quiet ./usr/share/man/man1/scroller.1.gz ;;
+    *.tar.gz) tar -xzOf "$1" --wildcards '*/share/man/man1/scroller.1.gz' ;;
+    esac | gzip -dc
+}
+for package in "$release"/*.deb "$release"/*.rpm "$release"/*-linux-*.tar.gz; do
+    page=$(manual_page "$package")
     [ "$(sed -n 's/^\.TH [^ ]* [^ ]* \([^ ]*\) .*/\1/p' <<<"$page")" = "$(date -d "@$epoch" +%F)" ] ||
-        { echo "FAIL: the manual page's date in $(basename "$deb") is not $(date -d "@$epoch" +%F): $(head -1 <<<"$page")"; exit 1; }
+        { echo "FAIL: the manual page's date in $(basename "$package") is not $(date -d "@$epoch" +%F): $(head -1 <<<"$page")"; exit 1; }
 done
 unset TZ
+
+echo "== The static programs run in an empty root, the RPM packages pass rpmlint and run"
+tests/release_test.sh "$release" "$first/src/scroll_text.h" "$first/LICENSE"
 
 echo "== The source tarball holds exactly the files git tracks, and so does CPack's source package"
 tracked=$(cd "$first" && git ls-files | LC_ALL=C sort)
@@ -86,13 +102,36 @@ tracked=$(cd "$first" && git ls-files | LC_ALL=C sort)
 [ "$(tar -tzf "$first"/scroller-*.tar.gz | grep -v '/$' | sed 's,^[^/]*/,,' | LC_ALL=C sort)" = "$tracked" ] ||
     { echo "FAIL: CPack's source package does not hold exactly the files git tracks"; exit 1; }
 
-echo "== The release made again from its source tarball, elsewhere, later, with no git"
+echo "== The release made again from its source tarball, elsewhere, later, with no git, and signed"
+# A throwaway signing key, in a key ring of the test's own, with no passphrase; and one locked by a
+# passphrase, which the release, with no one to ask, cannot use.
+export GNUPGHOME=$scratch/gnupg
+mkdir -m 700 "$GNUPGHOME"
+trap 'gpgconf --kill gpg-agent 2>/dev/null || true; rm -rf "$scratch"' EXIT
+gpg --batch --quiet --passphrase '' --quick-gen-key 'scroller release test <release-test@example.org>' ed25519 sign 1d
+gpg --batch --quiet --passphrase 'not given' --quick-gen-key 'locked key <locked@example.org>' ed25519 sign 1d
+keys=$(gpg --with-colons --list-secret-keys | awk -F: '$1 == "fpr" { print $10 }')
+key=$(head -n 1 <<<"$keys") locked_key=$(tail -n 1 <<<"$keys")
 sleep 2
 mkdir -p "$second"
 tar -xzf "$release"/scroller-*.tar.gz -C "$second" --strip-components=1
-(cd "$second" && scripts/release.sh)
+(cd "$second" && SCROLLER_SIGNING_KEY=$key scripts/release.sh)
 diff "$release/SHA256SUMS" "$second/dist/SHA256SUMS" ||
     { echo "FAIL: the release from the source tarball differs from the one from the checkout"; exit 1; }
+gpg --export "$key" >"$scratch/key.gpg"
+gpgv --keyring "$scratch/key.gpg" "$second/dist/SHA256SUMS.asc" "$second/dist/SHA256SUMS" ||
+    { echo "FAIL: SHA256SUMS.asc is not a good signature of SHA256SUMS by the release's key"; exit 1; }
+
+echo "== A key that cannot sign stops the release with one line, and leaves no dist/"
+for unusable in 0123456789ABCDEF0123456789ABCDEF01234567 "$locked_key"; do
+    rm -rf "$scratch/unusable" && cp -r "$second" "$scratch/unusable" && rm -rf "$scratch/unusable/dist"
+    if (cd "$scratch/unusable" && SCROLLER_SIGNING_KEY=$unusable scripts/release.sh >/dev/null 2>"$scratch/said"); then
+        echo "FAIL: the release went on with the key $unusable"; exit 1
+    fi
+    cat "$scratch/said"
+    [ "$(wc -l <"$scratch/said")" = 1 ] || { echo "FAIL: more than one line for the key $unusable"; exit 1; }
+    [ ! -e "$scratch/unusable/dist" ] || { echo "FAIL: a dist/ was left with the key $unusable"; exit 1; }
+done
 
 echo "== From the source tarball: the README's run command builds, and the default preset's tests pass"
 cd "$second"

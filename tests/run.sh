@@ -26,10 +26,12 @@ scripts/install-emulation.sh --check # binfmt_misc, where the kernel does not ru
 # libc6-dbg: valgrind cannot start without the dynamic linker's symbols. disorderfs and fuse3:
 # reprotest's shuffled directory order; sudo: its other user; locales-all: its other locale.
 # devscripts: hardening-check. shellcheck: the shell scripts' check. strace: the traced pace, and the
-# writes the manual page's figures are checked against.
+# writes the manual page's figures are checked against. rpm, rpmlint, cpio and file: the RPM packages'
+# and the static programs' checks. gnupg: the signed release's throwaway key.
 scripts/install-missing-packages.sh cmake g++ clang clang-tidy cppcheck valgrind libc6-dbg libgtest-dev googletest \
     faketime tmux strace dpkg-dev groff-base lintian python3 g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 \
-    reprotest disorderfs fuse3 sudo locales-all devscripts g++-aarch64-linux-gnu shellcheck
+    reprotest disorderfs fuse3 sudo locales-all devscripts g++-aarch64-linux-gnu shellcheck rpm rpmlint cpio \
+    file gnupg
 scripts/install-emulation.sh
 
 # The default preset is built and tested from the release's source tarball, by tests/reproducible.sh.
