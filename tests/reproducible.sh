@@ -47,9 +47,14 @@ sys.exit(reprotest.main())')
     'scripts/release.sh >/dev/null' 'dist/*') 2>&1 | grep -v '^WARNING:'
 release=$scratch/reprotest/control/source-root/dist # made in a copy of the checkout, as it stands
 
-echo "== The source tarball lists owner and group 0, and no name, for every file"
-owners=$(tar -tvzf "$release"/scroller-*.tar.gz | awk '{ print $2 }' | sort -u)
+echo "== The source tarball lists owner and group 0, and no name, for every file; the static ones, root"
+source_tarball=$(find "$release" -name 'scroller-*.tar.gz' ! -name '*-linux-*')
+owners=$(tar -tvzf "$source_tarball" | awk '{ print $2 }' | sort -u)
 [ "$owners" = 0/0 ] || { echo "FAIL: the source tarball lists owners $owners"; exit 1; }
+for tarball in "$release"/scroller-*-linux-*.tar.gz; do
+    owners=$(tar --numeric-owner -tvzf "$tarball" | awk '{ print $2 }' | sort -u)
+    [ "$owners" = 0/0 ] || { echo "FAIL: $(basename "$tarball") lists owners $owners"; exit 1; }
+done
 
 echo "== Every file time in the release is the date of the top entry of doc/changelog, and so is the manual's"
 epoch=$(dpkg-parsechangelog -l "$first/doc/changelog" -STimestamp)
@@ -96,35 +101,39 @@ tests/release_test.sh "$release" "$first/src/scroll_text.h" "$first/LICENSE"
 
 echo "== The source tarball holds exactly the files git tracks, and so does CPack's source package"
 tracked=$(cd "$first" && git ls-files | LC_ALL=C sort)
-[ "$(tar -tzf "$release"/scroller-*.tar.gz | sed 's,^[^/]*/,,' | LC_ALL=C sort)" = "$tracked" ] ||
+[ "$(tar -tzf "$source_tarball" | sed 's,^[^/]*/,,' | LC_ALL=C sort)" = "$tracked" ] ||
     { echo "FAIL: the source tarball does not hold exactly the files git tracks"; exit 1; }
 (cd "$first" && cmake --preset release >/dev/null && cpack --config build/release/CPackSourceConfig.cmake >/dev/null)
 [ "$(tar -tzf "$first"/scroller-*.tar.gz | grep -v '/$' | sed 's,^[^/]*/,,' | LC_ALL=C sort)" = "$tracked" ] ||
     { echo "FAIL: CPack's source package does not hold exactly the files git tracks"; exit 1; }
 
 echo "== The release made again from its source tarball, elsewhere, later, with no git, and signed"
-# A throwaway signing key, in a key ring of the test's own, with no passphrase; and one locked by a
-# passphrase, which the release, with no one to ask, cannot use.
+# A throwaway signing key, in a key ring of the test's own, with no passphrase; and two it cannot
+# use: one locked by a passphrase, with no one to ask for it, and one that expired in 2020.
 export GNUPGHOME=$scratch/gnupg
 mkdir -m 700 "$GNUPGHOME"
 trap 'gpgconf --kill gpg-agent 2>/dev/null || true; rm -rf "$scratch"' EXIT
 gpg --batch --quiet --passphrase '' --quick-gen-key 'scroller release test <release-test@example.org>' ed25519 sign 1d
 gpg --batch --quiet --passphrase 'not given' --quick-gen-key 'locked key <locked@example.org>' ed25519 sign 1d
-keys=$(gpg --with-colons --list-secret-keys | awk -F: '$1 == "fpr" { print $10 }')
-key=$(head -n 1 <<<"$keys") locked_key=$(tail -n 1 <<<"$keys")
+gpg --batch --quiet --passphrase '' --faked-system-time 20200101T000000 \
+    --quick-gen-key 'expired key <expired@example.org>' ed25519 sign 1d
+fingerprint() { gpg --with-colons --list-secret-keys "<$1>" | awk -F: '$1 == "fpr" { print $10; exit }'; }
+keys=("$(fingerprint release-test@example.org)" "$(fingerprint locked@example.org)" "$(fingerprint expired@example.org)")
 sleep 2
 mkdir -p "$second"
-tar -xzf "$release"/scroller-*.tar.gz -C "$second" --strip-components=1
-(cd "$second" && SCROLLER_SIGNING_KEY=$key scripts/release.sh)
+tar -xzf "$source_tarball" -C "$second" --strip-components=1
+(cd "$second" && SCROLLER_SIGNING_KEY=${keys[0]} scripts/release.sh)
 diff "$release/SHA256SUMS" "$second/dist/SHA256SUMS" ||
     { echo "FAIL: the release from the source tarball differs from the one from the checkout"; exit 1; }
-gpg --export "$key" >"$scratch/key.gpg"
+gpg --export "${keys[0]}" >"$scratch/key.gpg"
 gpgv --keyring "$scratch/key.gpg" "$second/dist/SHA256SUMS.asc" "$second/dist/SHA256SUMS" ||
     { echo "FAIL: SHA256SUMS.asc is not a good signature of SHA256SUMS by the release's key"; exit 1; }
 
 echo "== A key that cannot sign stops the release with one line, and leaves no dist/"
-for unusable in 0123456789ABCDEF0123456789ABCDEF01234567 "$locked_key"; do
-    rm -rf "$scratch/unusable" && cp -r "$second" "$scratch/unusable" && rm -rf "$scratch/unusable/dist"
+for unusable in 0123456789ABCDEF0123456789ABCDEF01234567 "${keys[@]:1}"; do
+    rm -rf "$scratch/unusable"
+    cp -r "$second" "$scratch/unusable"
+    rm -rf "$scratch/unusable/dist"
     if (cd "$scratch/unusable" && SCROLLER_SIGNING_KEY=$unusable scripts/release.sh >/dev/null 2>"$scratch/said"); then
         echo "FAIL: the release went on with the key $unusable"; exit 1
     fi
