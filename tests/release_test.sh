@@ -35,7 +35,7 @@ $name/share/man/man1/scroller.1.gz" ] || fail "$(basename "$tarball") holds: $fi
         [ "$(stat -c %s "$scratch/$processor-out")" -lt 4096 ] || break
         sleep 0.1
     done
-    kill "$!"
+    kill "$!" 2>/dev/null || true # unless it has ended already
     wait "$!" || true
     [ "$(stat -c %s "$scratch/$processor-out")" -eq 4096 ] ||
         fail "$name/bin/scroller wrote $(stat -c %s "$scratch/$processor-out") bytes in an empty root, not one block"
