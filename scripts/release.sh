@@ -14,11 +14,19 @@ cd "$(dirname "$0")/.."
 export LC_ALL=C
 umask 022
 
+# Installs the packages given, when missing; what cannot be installed stops the release with one
+# line, apt's last.
+install() # PACKAGE...
+{
+    local said
+    said=$(scripts/install-missing-packages.sh "$@" 2>&1) ||
+        { echo "scripts/release.sh: cannot install what it needs: $(tail -n 1 <<<"$said")" >&2; exit 1; }
+    [ -z "$said" ] || echo "$said"
+}
 # libc6:arm64, from Debian's multiarch: dpkg-shlibdeps reads the arm64 package's dependencies off it.
 # fakeroot: a zip or a tarball records the user and group of each file it holds, and CMake 3.25's
 # CPack has no setting for them; under fakeroot every file is root's. rpm: rpmbuild.
-scripts/install-missing-packages.sh cmake g++ dpkg-dev fakeroot rpm g++-mingw-w64-i686 g++-mingw-w64-x86-64 \
-    g++-aarch64-linux-gnu libc6:arm64
+install cmake g++ dpkg-dev fakeroot rpm g++-mingw-w64-i686 g++-mingw-w64-x86-64 g++-aarch64-linux-gnu libc6:arm64
 
 signing_key=${SCROLLER_SIGNING_KEY:-}
 sign() # FILE: writes FILE.asc, its detached signature, made with the named key
@@ -36,7 +44,7 @@ mkdir "$made"
 # A named key that cannot sign (unknown, expired, or locked with no agent to give its passphrase)
 # stops the release before anything is made.
 if [ -n "$signing_key" ]; then
-    scripts/install-missing-packages.sh gnupg
+    install gnupg
     echo "A test of the key" >"$scratch/probe"
     if ! gpg_said=$(sign "$scratch/probe" 2>&1); then
         echo "scripts/release.sh: cannot sign with the key $signing_key: $(echo "$gpg_said" | grep -v '^gpg: skipped' | tail -n 1)" >&2
