@@ -1,10 +1,10 @@
 # `cpack` makes a Debian package of the Linux build, and a zip of scroller.exe from a Windows build.
-# Both carry the license, and every file time in them is the release's date (source_date_epoch.cmake).
+# Both carry the license, and every file time in them is the release's date (cpack_project.cmake).
 set(CPACK_PACKAGE_VENDOR "${SCROLLER_AUTHORS}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION "A small console program that plays one built-in text as a horizontal
 scroller on a single line of the terminal, one character every 100 ms.")
-set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/source_date_epoch.cmake)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_project.cmake)
 set(CPACK_SCROLLER_RELEASE_EPOCH ${release_epoch})
 set(CPACK_SCROLLER_BINARY_DIR ${PROJECT_BINARY_DIR})
 
@@ -35,7 +35,7 @@ else()
     set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_VENDOR} <${SCROLLER_MAINTAINER_EMAIL}>")
 
     # `cpack -G RPM` makes the RPM package, for Fedora, openSUSE and their kin, of the same build: the
-    # program, its manual and the plain license (source_date_epoch.cmake picks the components). What it
+    # program, its manual and the plain license (cpack_project.cmake picks the components). What it
     # requires is found by rpm from the program itself: the C library.
     set(CPACK_RPM_FILE_NAME RPM-DEFAULT) # scroller-<version>-1.<architecture>.rpm
     set(CPACK_RPM_PACKAGE_LICENSE MIT)
