@@ -1,5 +1,6 @@
-# `cpack` makes a Debian package of the Linux build, and a zip of scroller.exe from a Windows build.
-# Both carry the license, and every file time in them is the release's date (cpack_project.cmake).
+# `cpack` makes a Debian package of the Linux build (and `cpack -G RPM` an RPM package), a tarball of
+# the static Linux build, and a zip of scroller.exe from a Windows build. Each carries the license,
+# and every file time in them is the release's date (cpack_project.cmake).
 set(CPACK_PACKAGE_VENDOR "${SCROLLER_AUTHORS}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION "A small console program that plays one built-in text as a horizontal
