@@ -24,8 +24,12 @@ $name/share/doc/scroller/LICENSE
 $name/share/man/man1/scroller.1.gz" ] || fail "$(basename "$tarball") holds: $files"
     tar -xzf "$tarball" -C "$scratch"
     cmp "$scratch/$name/share/doc/scroller/LICENSE" "$license" || fail "the license in $name"
+    # Hardened as the packages' program is, as far as hardening-check can tell a static one: placed
+    # anywhere in memory, its relocations read-only once all are made at start.
     file -b "$scratch/$name/bin/scroller" | grep -q 'static-pie linked' ||
         fail "$name/bin/scroller is not a static position-independent program"
+    readelf -lW "$scratch/$name/bin/scroller" | grep -q GNU_RELRO || fail "$name/bin/scroller has no read-only relocations"
+    readelf -dW "$scratch/$name/bin/scroller" | grep -q 'FLAGS.*BIND_NOW' || fail "$name/bin/scroller is not bound at start"
 
     root=$scratch/$processor-root
     mkdir "$root"
