@@ -47,6 +47,12 @@ sys.exit(reprotest.main())')
     'scripts/release.sh >/dev/null' 'dist/*') 2>&1 | grep -v '^WARNING:'
 release=$scratch/reprotest/control/source-root/dist # made in a copy of the checkout, as it stands
 
+echo "== SHA256SUMS lists every other file of the release, and sha256sum --check finds each one whole"
+listed=$(sed 's/^[0-9a-f]\{64\}  //' "$release/SHA256SUMS")
+[ "$listed" = "$(find "$release" -type f ! -name SHA256SUMS -printf '%f\n' | LC_ALL=C sort)" ] ||
+    { echo "FAIL: SHA256SUMS lists $listed"; exit 1; }
+(cd "$release" && sha256sum --check --quiet SHA256SUMS)
+
 echo "== The source tarball lists owner and group 0, and no name, for every file; the static ones, root"
 source_tarball=$(find "$release" -name 'scroller-*.tar.gz' ! -name '*-linux-*')
 owners=$(tar -tvzf "$source_tarball" | awk '{ print $2 }' | sort -u)
