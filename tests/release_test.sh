@@ -59,6 +59,9 @@ for architecture in x86_64:x86_64-linux-gnu aarch64:aarch64-linux-gnu; do
     requires=$(rpm -qp --requires "$rpm" 2>/dev/null | grep -v '^rpmlib(' | sed 's/(.*//' | sort -u | tr '\n' ' ')
     echo "$(basename "$rpm") requires: $requires"
     [[ $requires =~ ^((libc\.so\.6|ld-linux-aarch64\.so\.1|rtld) )+$ ]] || fail "it requires more than the C library"
+    # The README promises it to systems with the C library 2.34 or later (Fedora 35, RHEL 9).
+    newest=$(rpm -qp --requires "$rpm" 2>/dev/null | sed -n 's/.*(GLIBC_\([0-9.]*\)).*/\1/p' | sort -V | tail -n 1)
+    dpkg --compare-versions "$newest" le 2.34 || fail "$(basename "$rpm") needs the C library $newest"
     root=$scratch/rpm-${architecture%:*}
     mkdir "$root"
     rpm2cpio "$rpm" | (cd "$root" && cpio -idm --quiet)

@@ -30,6 +30,9 @@ not_hardened=$(grep ' hardening-' "$scratch/lintian" || true)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 echo "$depends" | grep -qx 'libc6 (>= [0-9.]*)' || fail "the package should depend on libc6 alone"
+# The README promises it to systems with the C library 2.34 or later (Ubuntu 22.04, Debian 12).
+dpkg --compare-versions "$(echo "$depends" | sed 's/.*>= \(.*\))/\1/')" le 2.34 ||
+    fail "the package needs a C library newer than 2.34"
 
 dpkg -x "$deb" "$scratch/root"
 files=$(cd "$scratch/root" && find . -type f | sort)
