@@ -48,6 +48,15 @@ void set_binary_mode(std::FILE* stream)
     _setmode(_fileno(stream), _O_BINARY);
 }
 
+// The C run time's own standard output, made binary. A write to it that cannot go on yet waits, as it
+// does for a console, a file or a pipe of any kind a parent hands a console program: the one pipe that
+// would refuse instead, a PIPE_NOWAIT pipe, is a relic kept for LAN Manager 2.0's programs.
+std::FILE* standard_output()
+{
+    set_binary_mode(stdout);
+    return stdout;
+}
+
 // Windows says ERROR_NO_DATA for an anonymous pipe whose reader has gone, ERROR_PIPE_NOT_CONNECTED
 // for a named pipe whose other end has gone (and for a POSIX pipe under Wine), ERROR_BROKEN_PIPE
 // for some others. C run times turn these into EPIPE or EINVAL, each its own way; _doserrno holds

@@ -1,18 +1,27 @@
-// The platform layer: the pause and the terminal check, on the real system.
+// The platform layer: the pause, the terminal check and the stream that waits for its reader, on
+// the real system.
+#include "expected.h"
 #include "platform.h"
+#include "platform_posix.h"
+#include "scroll.h"
+#include "scroll_text.h"
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 #include <sys/time.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -115,5 +124,100 @@ INSTANTIATE_TEST_SUITE_P(
                     StreamCase{"RegularFile", std::tmpfile, false}, StreamCase{"Pipe", pipe_end, false},
                     StreamCase{"NullDevice", [] { return std::fopen("/dev/null", "w"); }, false}),
     [](const auto& instance) { return instance.param.name; });
+
+// The loop writes the shipped text, with no pauses, through the waiting stream into a pipe whose
+// reader stalls for half a second and then reads in small pieces: the write end blocks, as a pipe
+// usually does, or it does not (O_NONBLOCK, as some parents hand it over), and alarms interrupt the
+// writer or not. Every byte must arrive, in order, and while the reader stalls the writer must sleep
+// (a busy writer would spend about the whole stall on the processor).
+struct StalledReaderCase {
+    std::string name;
+    bool nonblocking;
+    bool interactive;
+    long alarm_every_us;
+};
+
+void PrintTo(const StalledReaderCase& reader, std::ostream* out)
+{
+    *out << reader.name;
+}
+
+void no_pause(int /*ms*/) {}
+
+std::chrono::nanoseconds cpu_time(clockid_t clock)
+{
+    timespec now{};
+    clock_gettime(clock, &now);
+    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
+}
+
+class WaitingStream : public testing::TestWithParam<StalledReaderCase> {};
+
+TEST_P(WaitingStream, DeliversEveryByteToAStalledReaderAndSleepsMeanwhile)
+{
+    const StalledReaderCase& given = GetParam();
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    if (given.nonblocking) {
+        ASSERT_EQ(fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK), 0);
+    }
+    std::FILE* stream = waiting_stream(ends[1]);
+    ASSERT_NE(stream, nullptr);
+    clockid_t writer_clock{};
+    ASSERT_EQ(pthread_getcpuclockid(pthread_self(), &writer_clock), 0);
+
+    struct sigaction action {};
+    action.sa_handler = count_interruption; // without SA_RESTART: each alarm interrupts the writer's call
+    struct sigaction previous {};
+    ASSERT_EQ(sigaction(SIGALRM, &action, &previous), 0);
+    interruptions = 0;
+
+    std::string received;
+    std::chrono::nanoseconds writer_cpu_while_stalled{};
+    std::thread reader([&] {
+        sigset_t alarm{};
+        sigemptyset(&alarm);
+        sigaddset(&alarm, SIGALRM);
+        pthread_sigmask(SIG_BLOCK, &alarm, nullptr); // the alarms are for the writer
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // time for the pipe to fill
+        const auto before = cpu_time(writer_clock);
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        writer_cpu_while_stalled = cpu_time(writer_clock) - before;
+        char piece[1024];
+        for (ssize_t got; (got = read(ends[0], piece, sizeof piece)) != 0;) {
+            if (got > 0)
+                received.append(piece, static_cast<std::size_t>(got));
+            else if (errno != EINTR)
+                break;
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        }
+    });
+    const itimerval alarms{{0, given.alarm_every_us}, {0, given.alarm_every_us}};
+    setitimer(ITIMER_REAL, &alarms, nullptr);
+
+    EXPECT_EQ(scroll(scroll_text, stream, given.interactive, no_pause), 0);
+
+    const itimerval off{};
+    setitimer(ITIMER_REAL, &off, nullptr);
+    std::fclose(stream);
+    close(ends[1]);
+    reader.join();
+    close(ends[0]);
+    sigaction(SIGALRM, &previous, nullptr);
+    EXPECT_EQ(received.size(), expected_stream(scroll_text).size());
+    EXPECT_TRUE(received == expected_stream(scroll_text)) << "the bytes read differ from the expected frames";
+    EXPECT_LT(writer_cpu_while_stalled, std::chrono::milliseconds(100))
+        << "the writer kept the processor busy while its reader stalled";
+    if (given.alarm_every_us != 0) {
+        EXPECT_GE(interruptions, 10) << "the alarms did not reach the writer";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pipes, WaitingStream,
+                         testing::Values(StalledReaderCase{"Blocking", false, false, 0},
+                                         StalledReaderCase{"NonBlocking", true, false, 0},
+                                         StalledReaderCase{"NonBlockingFrameByFrame", true, true, 0},
+                                         StalledReaderCase{"NonBlockingInterruptedByAlarms", true, false, 20'000}),
+                         [](const auto& instance) { return instance.param.name; });
 
 } // namespace

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <ostream>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -54,16 +55,18 @@ PseudoTerminal pseudo_terminal()
     return {primary, ptsname(primary)};
 }
 
-// Where the scroller's standard output goes. ReadOnly is a descriptor open for reading only;
-// ClosedPipe, a pipe whose reader has gone; QuittingReader, a pipe whose reader takes the first
-// 100 bytes and goes, as `scroller | head -c 100` does.
-enum class Output { File, Pipe, FullDisk, ReadOnly, ClosedPipe, QuittingReader };
+// Where the scroller's standard output goes. Terminal is a pseudo-terminal; ReadOnly, a descriptor
+// open for reading only; ClosedPipe, a pipe whose reader has gone; QuittingReader, a pipe whose
+// reader takes the first 100 bytes and goes, as `scroller | head -c 100` does.
+enum class Output { File, Pipe, Terminal, FullDisk, ReadOnly, ClosedPipe, QuittingReader };
 
 struct Run {
     std::vector<std::string> args{}; // after the program's name
     std::vector<std::string> env{};  // added to the test's own, with the sped-up clock
     std::string input{};             // what standard input holds
     Output output = Output::File;
+    bool nonblocking = false; // the output handed over with O_NONBLOCK set
+    int reader_stalls_ms = 0; // how long the reader of a pipe or a terminal reads nothing, first
     bool ignore_sigpipe = false;
     int interrupt = 0; // a signal sent once the output file holds two 4,096-byte blocks
 };
@@ -73,6 +76,9 @@ struct Outcome {
     int signal = 0;
     std::string out;
     std::string err;
+    // How long the test watched the scroller while its reader stalled, and the processor time it spent.
+    std::chrono::milliseconds stall_watched{};
+    std::chrono::milliseconds cpu_while_stalled{};
 };
 
 std::string read_all(int fd)
@@ -83,6 +89,34 @@ std::string read_all(int fd)
         all.append(chunk, static_cast<std::size_t>(got));
     close(fd);
     return all;
+}
+
+// Everything the reader of a pipe or a terminal gets, read in small pieces a little apart.
+std::string read_slowly(int fd)
+{
+    std::string all;
+    char piece[1024];
+    for (ssize_t got; (got = read(fd, piece, sizeof piece)) > 0;) {
+        all.append(piece, static_cast<std::size_t>(got));
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
+    }
+    close(fd);
+    return all;
+}
+
+// The processor time the process has used so far, as the system accounts it.
+std::chrono::milliseconds cpu_time_of(pid_t process)
+{
+    std::ifstream stat_file("/proc/" + std::to_string(process) + "/stat");
+    const std::string stat{std::istreambuf_iterator<char>(stat_file), {}};
+    std::istringstream fields(stat.substr(stat.rfind(')') + 2)); // after the name, from the state on
+    std::string field;
+    for (int skipped = 0; skipped < 11; ++skipped)
+        fields >> field;
+    long long user_ticks = 0;
+    long long system_ticks = 0;
+    fields >> user_ticks >> system_ticks;
+    return std::chrono::milliseconds((user_ticks + system_ticks) * 1000 / sysconf(_SC_CLK_TCK));
 }
 
 long long size_of(int fd)
@@ -120,8 +154,16 @@ Outcome run_scroller(const Run& run)
     if (pipe(err_pipe) != 0)
         return {};
     int out = -1;
+    int terminal = -1; // the primary end of the pseudo-terminal, which the test reads
     switch (run.output) {
     case Output::File: out = scratch_file(""); break;
+    case Output::Terminal: {
+        terminal = posix_openpt(O_RDWR | O_NOCTTY);
+        if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0)
+            return {};
+        out = open(ptsname(terminal), O_WRONLY | O_NOCTTY);
+        break;
+    }
     case Output::FullDisk: out = open("/dev/full", O_WRONLY); break;
     case Output::ReadOnly: out = open("/dev/null", O_RDONLY); break;
     case Output::Pipe:
@@ -134,6 +176,8 @@ Outcome run_scroller(const Run& run)
             close(out_pipe[0]);
         break;
     }
+    if (run.nonblocking)
+        fcntl(out, F_SETFL, fcntl(out, F_GETFL) | O_NONBLOCK);
     const int in = scratch_file(run.input);
 
     std::vector<std::string> args{SCROLLER};
@@ -152,6 +196,8 @@ Outcome run_scroller(const Run& run)
         dup2(err_pipe[1], STDERR_FILENO);
         if (out_pipe[0] >= 0)
             close(out_pipe[0]); // the test is the only reader
+        if (terminal >= 0)
+            close(terminal);
         // The signals as a user's shell leaves them, whatever the test runner ignores.
         for (const int signal : {SIGINT, SIGTERM, SIGHUP})
             std::signal(signal, SIG_DFL);
@@ -166,9 +212,20 @@ Outcome run_scroller(const Run& run)
     close(in);
     close(err_pipe[1]);
     Outcome outcome;
-    if (run.output == Output::Pipe) {
-        close(out_pipe[1]);
-        outcome.out = read_all(out_pipe[0]);
+    if (run.output == Output::Pipe || run.output == Output::Terminal) {
+        close(out);
+        const int reader = run.output == Output::Pipe ? out_pipe[0] : terminal;
+        if (run.reader_stalls_ms > 0) {
+            // The output is full long before the first 200 ms are out.
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            const auto before = cpu_time_of(child);
+            outcome.stall_watched = std::chrono::milliseconds(run.reader_stalls_ms - 200);
+            std::this_thread::sleep_for(outcome.stall_watched);
+            outcome.cpu_while_stalled = cpu_time_of(child) - before;
+            outcome.out = read_slowly(reader);
+        } else {
+            outcome.out = read_all(reader);
+        }
     }
     if (run.output == Output::QuittingReader) {
         close(out_pipe[1]);
@@ -191,7 +248,8 @@ Outcome run_scroller(const Run& run)
     if (run.output == Output::File) {
         lseek(out, 0, SEEK_SET);
         outcome.out = read_all(out);
-    } else if (run.output != Output::Pipe && run.output != Output::QuittingReader) {
+    } else if (run.output != Output::Pipe && run.output != Output::Terminal &&
+               run.output != Output::QuittingReader) {
         close(out);
     }
     return outcome;
@@ -209,6 +267,9 @@ void PrintTo(const DeliveryCase& delivery, std::ostream* out)
 
 class ScrollerDelivers : public testing::TestWithParam<DeliveryCase> {};
 
+// A reader that stalls leaves the scroller waiting in the system for its output to have room: it
+// may spend a tenth of the stall on the processor, where a scroller that kept trying would spend
+// most of it.
 TEST_P(ScrollerDelivers, TheWholeScrollAndExitsZero)
 {
     const Outcome outcome = run_scroller(GetParam().run);
@@ -218,11 +279,19 @@ TEST_P(ScrollerDelivers, TheWholeScrollAndExitsZero)
     EXPECT_EQ(outcome.out.size(), 450220U);
     EXPECT_TRUE(outcome.out == expected_stream(scroll_text)) << "the bytes differ from the expected frames";
     EXPECT_EQ(outcome.out.find('\n'), std::string::npos) << "a line feed was written";
+    EXPECT_LE(outcome.cpu_while_stalled * 10, outcome.stall_watched)
+        << "the scroller kept the processor busy while its reader stalled";
 }
 
+// Stalled for two seconds, the reader of a pipe or a terminal whose output does not block (as an
+// event loop may hand it over, or a terminal a crashed program left so) holds the scroller up for
+// most of them: sped up a thousandfold, it would end in 0.6 s.
 const DeliveryCase deliveries[] = {
     {"IntoAFile", {}},
     {"IntoAPipe", {.output = Output::Pipe}},
+    {"IntoANonBlockingPipeWhoseReaderStalls", {.output = Output::Pipe, .nonblocking = true, .reader_stalls_ms = 2000}},
+    {"OnANonBlockingTerminalWhoseReaderStalls",
+     {.output = Output::Terminal, .nonblocking = true, .reader_stalls_ms = 2000}},
     {"IgnoringArguments", {.args = {"--help", "-n", "5", "other text"}}},
     {"IgnoringEnvironment", {.env = {"COLUMNS=20", "LINES=1", "TERM=dumb", "LC_ALL=C.UTF-8"}}},
     {"IgnoringInput", {.input = "q\nstop\n\x03\x04"}},
@@ -234,6 +303,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, ScrollerDelivers, testing::ValuesIn(deliveries),
 struct FailureCase {
     std::string name;
     Output output;
+    bool nonblocking;
     bool ignore_sigpipe;
     bool stops_at_once;
     int exit_code;
@@ -253,7 +323,7 @@ class ScrollerFails : public testing::TestWithParam<FailureCase> {};
 TEST_P(ScrollerFails, WithTheSystemsReason)
 {
     const FailureCase& expected = GetParam();
-    ::Run run{.output = expected.output, .ignore_sigpipe = expected.ignore_sigpipe};
+    ::Run run{.output = expected.output, .nonblocking = expected.nonblocking, .ignore_sigpipe = expected.ignore_sigpipe};
     if (expected.stops_at_once)
         run.env = {"FAKETIME=+0 x10"};
     const auto start = std::chrono::steady_clock::now();
@@ -271,15 +341,18 @@ TEST_P(ScrollerFails, WithTheSystemsReason)
 }
 
 const FailureCase failures[] = {
-    {"IntoAFullDisk", Output::FullDisk, false, false, 1, 0,
+    {"IntoAFullDisk", Output::FullDisk, false, false, false, 1, 0,
      "scroller: write error: No space left on device\n"},
-    {"IntoAReadOnlyDescriptor", Output::ReadOnly, false, false, 1, 0,
+    {"IntoAReadOnlyDescriptor", Output::ReadOnly, false, false, false, 1, 0,
      "scroller: write error: Bad file descriptor\n"},
-    {"IntoAClosedPipe", Output::ClosedPipe, false, true, -1, SIGPIPE, ""},
-    {"IntoAReaderThatQuitsEarly", Output::QuittingReader, false, true, -1, SIGPIPE, ""},
-    {"IntoAClosedPipeIgnoringSigpipe", Output::ClosedPipe, true, true, 1, 0,
+    {"IntoAClosedPipe", Output::ClosedPipe, false, false, true, -1, SIGPIPE, ""},
+    {"IntoAReaderThatQuitsEarly", Output::QuittingReader, false, false, true, -1, SIGPIPE, ""},
+    {"IntoAClosedPipeIgnoringSigpipe", Output::ClosedPipe, false, true, true, 1, 0,
      "scroller: write error: Broken pipe\n"},
-    {"IntoAReaderThatQuitsEarlyIgnoringSigpipe", Output::QuittingReader, true, true, 1, 0,
+    {"IntoAReaderThatQuitsEarlyIgnoringSigpipe", Output::QuittingReader, false, true, true, 1, 0,
+     "scroller: write error: Broken pipe\n"},
+    {"IntoAClosedNonBlockingPipe", Output::ClosedPipe, true, false, true, -1, SIGPIPE, ""},
+    {"IntoANonBlockingReaderThatQuitsEarlyIgnoringSigpipe", Output::QuittingReader, true, true, true, 1, 0,
      "scroller: write error: Broken pipe\n"},
 };
 
