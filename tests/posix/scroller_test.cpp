@@ -79,6 +79,7 @@ struct Outcome {
     // How long the test watched the scroller while its reader stalled, and the processor time it spent.
     std::chrono::milliseconds stall_watched{};
     std::chrono::milliseconds cpu_while_stalled{};
+    int out_flags_while_stalled = 0; // the status flags of the scroller's standard output, as it held them
 };
 
 std::string read_all(int fd)
@@ -117,6 +118,17 @@ std::chrono::milliseconds cpu_time_of(pid_t process)
     long long system_ticks = 0;
     fields >> user_ticks >> system_ticks;
     return std::chrono::milliseconds((user_ticks + system_ticks) * 1000 / sysconf(_SC_CLK_TCK));
+}
+
+// The status flags (O_NONBLOCK among them) of a descriptor another process holds.
+int status_flags_of(pid_t process, int fd)
+{
+    std::ifstream fdinfo("/proc/" + std::to_string(process) + "/fdinfo/" + std::to_string(fd));
+    std::string name;
+    std::string flags;
+    while (fdinfo >> name >> flags && name != "flags:") {
+    }
+    return flags.empty() ? 0 : static_cast<int>(std::stol(flags, nullptr, 8));
 }
 
 long long size_of(int fd)
@@ -222,6 +234,7 @@ Outcome run_scroller(const Run& run)
             outcome.stall_watched = std::chrono::milliseconds(run.reader_stalls_ms - 200);
             std::this_thread::sleep_for(outcome.stall_watched);
             outcome.cpu_while_stalled = cpu_time_of(child) - before;
+            outcome.out_flags_while_stalled = status_flags_of(child, STDOUT_FILENO);
             outcome.out = read_slowly(reader);
         } else {
             outcome.out = read_all(reader);
@@ -281,6 +294,10 @@ TEST_P(ScrollerDelivers, TheWholeScrollAndExitsZero)
     EXPECT_EQ(outcome.out.find('\n'), std::string::npos) << "a line feed was written";
     EXPECT_LE(outcome.cpu_while_stalled * 10, outcome.stall_watched)
         << "the scroller kept the processor busy while its reader stalled";
+    if (GetParam().run.nonblocking) {
+        // Its open file description is shared with the parent: the scroller must not change it.
+        EXPECT_NE(outcome.out_flags_while_stalled & O_NONBLOCK, 0) << "the scroller made its output block";
+    }
 }
 
 // Stalled for two seconds, the reader of a pipe or a terminal whose output does not block (as an
