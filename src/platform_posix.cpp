@@ -50,11 +50,12 @@ ssize_t write_all(void* cookie, const char* bytes, std::size_t size)
 
 std::FILE* waiting_stream(int fd)
 {
-    auto* const cookie = reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)); // NOLINT(performance-no-int-to-ptr)
+    auto* const cookie =
+        reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)); // NOLINT(performance-no-int-to-ptr)
     return fopencookie(cookie, "w", {nullptr, write_all, nullptr, nullptr});
 }
 
-// POSIX streams never translate line ends.
+// Standard output through the waiting stream. (POSIX streams never translate line ends.)
 std::FILE* standard_output()
 {
     std::FILE* const stream = waiting_stream(STDOUT_FILENO);

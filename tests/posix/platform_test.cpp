@@ -175,10 +175,11 @@ TEST_P(WaitingStream, DeliversEveryByteToAStalledReaderAndSleepsMeanwhile)
     std::string received;
     std::chrono::nanoseconds writer_cpu_while_stalled{};
     std::thread reader([&] {
+        // The alarms are for the writer.
         sigset_t alarm{};
         sigemptyset(&alarm);
         sigaddset(&alarm, SIGALRM);
-        pthread_sigmask(SIG_BLOCK, &alarm, nullptr); // the alarms are for the writer
+        pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
         std::this_thread::sleep_for(std::chrono::milliseconds(100)); // time for the pipe to fill
         const auto before = cpu_time(writer_clock);
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
@@ -217,7 +218,8 @@ INSTANTIATE_TEST_SUITE_P(Pipes, WaitingStream,
                          testing::Values(StalledReaderCase{"Blocking", false, false, 0},
                                          StalledReaderCase{"NonBlocking", true, false, 0},
                                          StalledReaderCase{"NonBlockingFrameByFrame", true, true, 0},
-                                         StalledReaderCase{"NonBlockingInterruptedByAlarms", true, false, 20'000}),
+                                         StalledReaderCase{"NonBlockingInterruptedByAlarms", true, false,
+                                                           20'000}),
                          [](const auto& instance) { return instance.param.name; });
 
 } // namespace

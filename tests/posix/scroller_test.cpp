@@ -306,7 +306,8 @@ TEST_P(ScrollerDelivers, TheWholeScrollAndExitsZero)
 const DeliveryCase deliveries[] = {
     {"IntoAFile", {}},
     {"IntoAPipe", {.output = Output::Pipe}},
-    {"IntoANonBlockingPipeWhoseReaderStalls", {.output = Output::Pipe, .nonblocking = true, .reader_stalls_ms = 2000}},
+    {"IntoANonBlockingPipeWhoseReaderStalls",
+     {.output = Output::Pipe, .nonblocking = true, .reader_stalls_ms = 2000}},
     {"OnANonBlockingTerminalWhoseReaderStalls",
      {.output = Output::Terminal, .nonblocking = true, .reader_stalls_ms = 2000}},
     {"IgnoringArguments", {.args = {"--help", "-n", "5", "other text"}}},
@@ -340,7 +341,9 @@ class ScrollerFails : public testing::TestWithParam<FailureCase> {};
 TEST_P(ScrollerFails, WithTheSystemsReason)
 {
     const FailureCase& expected = GetParam();
-    ::Run run{.output = expected.output, .nonblocking = expected.nonblocking, .ignore_sigpipe = expected.ignore_sigpipe};
+    ::Run run{.output = expected.output,
+              .nonblocking = expected.nonblocking,
+              .ignore_sigpipe = expected.ignore_sigpipe};
     if (expected.stops_at_once)
         run.env = {"FAKETIME=+0 x10"};
     const auto start = std::chrono::steady_clock::now();
