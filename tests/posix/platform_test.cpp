@@ -1,5 +1,6 @@
 // The platform layer: the pause, the terminal check and the stream that waits for its reader, on
 // the real system.
+#include "activity.h"
 #include "expected.h"
 #include "platform.h"
 #include "platform_posix.h"
@@ -7,7 +8,6 @@
 #include "scroll_text.h"
 
 #include <gtest/gtest.h>
-#include <pthread.h>
 #include <sys/time.h>
 
 #include <algorithm>
@@ -16,7 +16,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <ostream>
@@ -125,16 +124,23 @@ INSTANTIATE_TEST_SUITE_P(
                     StreamCase{"NullDevice", [] { return std::fopen("/dev/null", "w"); }, false}),
     [](const auto& instance) { return instance.param.name; });
 
-// The loop writes the shipped text, with no pauses, through the waiting stream into a pipe whose
-// reader stalls for half a second and then reads in small pieces: the write end blocks, as a pipe
-// usually does, or it does not (O_NONBLOCK, as some parents hand it over), and alarms interrupt the
-// writer or not. Every byte must arrive, in order, and while the reader stalls the writer must sleep
-// (a busy writer would spend about the whole stall on the processor).
+// The loop writes the shipped text, with no pauses, through the waiting stream into a pipe or a
+// pseudo-terminal whose reader stalls for 400 ms and then reads in small pieces: the output blocks,
+// as it usually does, or not (O_NONBLOCK, as some parents hand it over, where a full pipe refuses a
+// whole block and a full terminal takes part of one), frames go out in blocks or one by one, and
+// alarms interrupt the writer's calls every 20 ms, or not. Every byte must arrive, in order. While
+// the reader stalls the writer must sleep: runnable at most a quarter of the time, and woken no more
+// often than the alarms wake it (a writer that kept trying, or polled with a timeout, would be
+// runnable all the time or woken hundreds of times).
+enum class Reader { Pipe, Terminal };
+
 struct StalledReaderCase {
     std::string name;
+    Reader reader;
     bool nonblocking;
     bool interactive;
     long alarm_every_us;
+    long long most_wake_ups; // while the reader stalls
 };
 
 void PrintTo(const StalledReaderCase& reader, std::ostream* out)
@@ -144,27 +150,32 @@ void PrintTo(const StalledReaderCase& reader, std::ostream* out)
 
 void no_pause(int /*ms*/) {}
 
-std::chrono::nanoseconds cpu_time(clockid_t clock)
-{
-    timespec now{};
-    clock_gettime(clock, &now);
-    return std::chrono::seconds(now.tv_sec) + std::chrono::nanoseconds(now.tv_nsec);
-}
-
 class WaitingStream : public testing::TestWithParam<StalledReaderCase> {};
 
 TEST_P(WaitingStream, DeliversEveryByteToAStalledReaderAndSleepsMeanwhile)
 {
     const StalledReaderCase& given = GetParam();
-    int ends[2];
-    ASSERT_EQ(pipe(ends), 0);
-    if (given.nonblocking) {
-        ASSERT_EQ(fcntl(ends[1], F_SETFL, fcntl(ends[1], F_GETFL) | O_NONBLOCK), 0);
+    int read_end = -1;
+    int write_end = -1;
+    if (given.reader == Reader::Pipe) {
+        int ends[2];
+        ASSERT_EQ(pipe(ends), 0);
+        read_end = ends[0];
+        write_end = ends[1];
+    } else {
+        read_end = posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(read_end, 0);
+        ASSERT_EQ(grantpt(read_end), 0);
+        ASSERT_EQ(unlockpt(read_end), 0);
+        write_end = open(ptsname(read_end), O_WRONLY | O_NOCTTY);
+        ASSERT_GE(write_end, 0);
     }
-    std::FILE* stream = waiting_stream(ends[1]);
+    if (given.nonblocking) {
+        ASSERT_EQ(fcntl(write_end, F_SETFL, fcntl(write_end, F_GETFL) | O_NONBLOCK), 0);
+    }
+    std::FILE* stream = waiting_stream(write_end);
     ASSERT_NE(stream, nullptr);
-    clockid_t writer_clock{};
-    ASSERT_EQ(pthread_getcpuclockid(pthread_self(), &writer_clock), 0);
+    const std::string writer = "/proc/self/task/" + std::to_string(gettid()) + "/schedstat";
 
     struct sigaction action {};
     action.sa_handler = count_interruption; // without SA_RESTART: each alarm interrupts the writer's call
@@ -173,19 +184,20 @@ TEST_P(WaitingStream, DeliversEveryByteToAStalledReaderAndSleepsMeanwhile)
     interruptions = 0;
 
     std::string received;
-    std::chrono::nanoseconds writer_cpu_while_stalled{};
+    Activity while_stalled;
     std::thread reader([&] {
         // The alarms are for the writer.
         sigset_t alarm{};
         sigemptyset(&alarm);
         sigaddset(&alarm, SIGALRM);
         pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // time for the pipe to fill
-        const auto before = cpu_time(writer_clock);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // time for the output to fill
+        const Activity before = activity_of(writer);
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
-        writer_cpu_while_stalled = cpu_time(writer_clock) - before;
+        while_stalled = activity_of(writer) - before;
+        // To the end: a terminal says EIO once its other end is closed and all is read.
         char piece[1024];
-        for (ssize_t got; (got = read(ends[0], piece, sizeof piece)) != 0;) {
+        for (ssize_t got; (got = read(read_end, piece, sizeof piece)) != 0;) {
             if (got > 0)
                 received.append(piece, static_cast<std::size_t>(got));
             else if (errno != EINTR)
@@ -201,25 +213,31 @@ TEST_P(WaitingStream, DeliversEveryByteToAStalledReaderAndSleepsMeanwhile)
     const itimerval off{};
     setitimer(ITIMER_REAL, &off, nullptr);
     std::fclose(stream);
-    close(ends[1]);
+    close(write_end);
     reader.join();
-    close(ends[0]);
+    close(read_end);
     sigaction(SIGALRM, &previous, nullptr);
     EXPECT_EQ(received.size(), expected_stream(scroll_text).size());
     EXPECT_TRUE(received == expected_stream(scroll_text)) << "the bytes read differ from the expected frames";
-    EXPECT_LT(writer_cpu_while_stalled, std::chrono::milliseconds(100))
+    EXPECT_LT(while_stalled.runnable, std::chrono::milliseconds(100))
         << "the writer kept the processor busy while its reader stalled";
+    EXPECT_LE(while_stalled.runs, given.most_wake_ups) << "the writer kept waking while its reader stalled";
     if (given.alarm_every_us != 0) {
         EXPECT_GE(interruptions, 10) << "the alarms did not reach the writer";
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Pipes, WaitingStream,
-                         testing::Values(StalledReaderCase{"Blocking", false, false, 0},
-                                         StalledReaderCase{"NonBlocking", true, false, 0},
-                                         StalledReaderCase{"NonBlockingFrameByFrame", true, true, 0},
-                                         StalledReaderCase{"NonBlockingInterruptedByAlarms", true, false,
-                                                           20'000}),
-                         [](const auto& instance) { return instance.param.name; });
+// A writer woken by the 20 alarms of the stall wakes once for each, and may find room or not.
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, WaitingStream,
+    testing::Values(
+        StalledReaderCase{"BlockingPipe", Reader::Pipe, false, false, 0, 5},
+        StalledReaderCase{"NonBlockingPipe", Reader::Pipe, true, false, 0, 5},
+        StalledReaderCase{"NonBlockingPipeFrameByFrame", Reader::Pipe, true, true, 0, 5},
+        StalledReaderCase{"BlockingPipeInterruptedByAlarms", Reader::Pipe, false, false, 20'000, 45},
+        StalledReaderCase{"NonBlockingPipeInterruptedByAlarms", Reader::Pipe, true, false, 20'000, 45},
+        StalledReaderCase{"NonBlockingTerminal", Reader::Terminal, true, false, 0, 5},
+        StalledReaderCase{"NonBlockingTerminalFrameByFrame", Reader::Terminal, true, true, 0, 5}),
+    [](const auto& instance) { return instance.param.name; });
 
 } // namespace

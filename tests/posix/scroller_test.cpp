@@ -1,5 +1,6 @@
 // The real scroller executable, with its pauses sped up a thousandfold by libfaketime, writing
 // into real files, pipes and failing outputs.
+#include "activity.h"
 #include "expected.h"
 #include "scroll_text.h"
 
@@ -17,7 +18,6 @@
 #include <iterator>
 #include <ostream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -76,9 +76,10 @@ struct Outcome {
     int signal = 0;
     std::string out;
     std::string err;
-    // How long the test watched the scroller while its reader stalled, and the processor time it spent.
+    // How long the test watched the scroller while its reader stalled, and what it asked of the
+    // processor meanwhile.
     std::chrono::milliseconds stall_watched{};
-    std::chrono::milliseconds cpu_while_stalled{};
+    Activity while_stalled;
     int out_flags_while_stalled = 0; // the status flags of the scroller's standard output, as it held them
 };
 
@@ -103,21 +104,6 @@ std::string read_slowly(int fd)
     }
     close(fd);
     return all;
-}
-
-// The processor time the process has used so far, as the system accounts it.
-std::chrono::milliseconds cpu_time_of(pid_t process)
-{
-    std::ifstream stat_file("/proc/" + std::to_string(process) + "/stat");
-    const std::string stat{std::istreambuf_iterator<char>(stat_file), {}};
-    std::istringstream fields(stat.substr(stat.rfind(')') + 2)); // after the name, from the state on
-    std::string field;
-    for (int skipped = 0; skipped < 11; ++skipped)
-        fields >> field;
-    long long user_ticks = 0;
-    long long system_ticks = 0;
-    fields >> user_ticks >> system_ticks;
-    return std::chrono::milliseconds((user_ticks + system_ticks) * 1000 / sysconf(_SC_CLK_TCK));
 }
 
 // The status flags (O_NONBLOCK among them) of a descriptor another process holds.
@@ -230,10 +216,11 @@ Outcome run_scroller(const Run& run)
         if (run.reader_stalls_ms > 0) {
             // The output is full long before the first 200 ms are out.
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
-            const auto before = cpu_time_of(child);
+            const std::string scroller = "/proc/" + std::to_string(child) + "/schedstat";
+            const Activity before = activity_of(scroller);
             outcome.stall_watched = std::chrono::milliseconds(run.reader_stalls_ms - 200);
             std::this_thread::sleep_for(outcome.stall_watched);
-            outcome.cpu_while_stalled = cpu_time_of(child) - before;
+            outcome.while_stalled = activity_of(scroller) - before;
             outcome.out_flags_while_stalled = status_flags_of(child, STDOUT_FILENO);
             outcome.out = read_slowly(reader);
         } else {
@@ -280,9 +267,9 @@ void PrintTo(const DeliveryCase& delivery, std::ostream* out)
 
 class ScrollerDelivers : public testing::TestWithParam<DeliveryCase> {};
 
-// A reader that stalls leaves the scroller waiting in the system for its output to have room: it
-// may spend a tenth of the stall on the processor, where a scroller that kept trying would spend
-// most of it.
+// A reader that stalls leaves the scroller asleep in the system until its output has room: it may
+// be runnable a tenth of the stall and wake once every 10 ms, where a scroller that kept trying would
+// be runnable all along, and one that polled with a timeout would wake far more often.
 TEST_P(ScrollerDelivers, TheWholeScrollAndExitsZero)
 {
     const Outcome outcome = run_scroller(GetParam().run);
@@ -292,8 +279,10 @@ TEST_P(ScrollerDelivers, TheWholeScrollAndExitsZero)
     EXPECT_EQ(outcome.out.size(), 450220U);
     EXPECT_TRUE(outcome.out == expected_stream(scroll_text)) << "the bytes differ from the expected frames";
     EXPECT_EQ(outcome.out.find('\n'), std::string::npos) << "a line feed was written";
-    EXPECT_LE(outcome.cpu_while_stalled * 10, outcome.stall_watched)
+    EXPECT_LE(outcome.while_stalled.runnable * 10, outcome.stall_watched)
         << "the scroller kept the processor busy while its reader stalled";
+    EXPECT_LE(outcome.while_stalled.runs * 10, outcome.stall_watched.count())
+        << "the scroller kept waking while its reader stalled";
     if (GetParam().run.nonblocking) {
         // Its open file description is shared with the parent: the scroller must not change it.
         EXPECT_NE(outcome.out_flags_while_stalled & O_NONBLOCK, 0) << "the scroller made its output block";

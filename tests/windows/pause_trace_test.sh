@@ -12,14 +12,16 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-# The trace covers the calls of the pause, and those scroller.exe makes itself, alone.
+# The trace covers the calls of the pause, and those scroller.exe makes itself, alone. (The settings
+# stay in the test's Wine prefix; they matter only to a run with WINEDEBUG=+relay.)
 key='HKCU\Software\Wine\Debug'
 WINEDEBUG=-all "$@" reg add "$key" /v RelayFromInclude /d scroller /f >/dev/null
 WINEDEBUG=-all "$@" reg add "$key" /v RelayInclude /f >/dev/null \
     /d 'KERNEL32.CreateWaitableTimerExW;KERNEL32.SetWaitableTimer;KERNEL32.WaitForSingleObject;KERNEL32.CloseHandle;KERNEL32.Sleep'
 
-# The run, until it has begun its fourth pause (or its third Sleep).
-WINEDEBUG=+relay "$@" "$exe" >/dev/null 2>"$scratch/trace" &
+# The run, until it has begun its fourth pause (or its fourth Sleep).
+: >"$scratch/trace"
+WINEDEBUG=+relay "$@" "$exe" >/dev/null 2>>"$scratch/trace" &
 for _ in $(seq 300); do # at most 30 s
     [ "$(grep -cE ':Call KERNEL32\.(CreateWaitableTimerExW|Sleep)\(' "$scratch/trace")" -lt 4 ] || break
     sleep 0.1

@@ -1,4 +1,4 @@
-// The platform layer: the pause and the console check, on the real system.
+// The platform layer: the pause, the console check and standard output, on the real system.
 #include "platform.h"
 #include "platform_windows.h"
 
@@ -77,6 +77,14 @@ TEST(BinaryMode, LetsALineFeedThroughUntranslated)
     GetFileAttributesExA(path, GetFileExInfoStandard, &written);
     DeleteFileA(path);
     EXPECT_EQ(written.nFileSizeLow, 2U);
+}
+
+// What the program writes its frames to: the C run time's standard output, made binary, as
+// _setmode shows in the mode it reports replacing (the test then puts text mode back).
+TEST(StandardOutput, IsTheRunTimesOwnInBinaryMode)
+{
+    EXPECT_EQ(standard_output(), stdout);
+    EXPECT_EQ(_setmode(_fileno(stdout), _O_TEXT), _O_BINARY);
 }
 
 struct StreamCase {
