@@ -6,27 +6,33 @@
 # files it holds), and the rest is built from that tarball, unpacked in a scratch directory, with
 # the program-only presets. Every file time is the release's date, that of the top entry of
 # doc/changelog, unless SOURCE_DATE_EPOCH says otherwise, so the same sources give the same bytes
-# wherever, whenever and by whomever they are released. dist/ appears only once all of it is made.
+# wherever, whenever and by whomever they are released. dist/ appears only once all of it is made:
+# a step that fails stops the release with one line naming it, and leaves no dist/ of its own.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+top=$PWD
 # The same bytes in every locale and under every umask: file lists sort by byte, and every file the
 # release makes, the parts of a .deb too, is rw-r--r-- (rwxr-xr-x if executable).
 export LC_ALL=C
 umask 022
 
 # Installs the packages given, when missing; what cannot be installed stops the release with one
-# line, apt's last.
+# line naming the packages it was installing, and apt's last.
 install() # PACKAGE...
 {
     local said
     said=$(scripts/install-missing-packages.sh "$@" 2>&1) ||
-        { echo "scripts/release.sh: cannot install what it needs: $(tail -n 1 <<<"$said")" >&2; exit 1; }
+        { echo "scripts/release.sh: cannot install $(sed -n 's/^Installing //p' <<<"$said"): $(tail -n 1 <<<"$said")" >&2; exit 1; }
     [ -z "$said" ] || echo "$said"
 }
-# libc6:arm64, from Debian's multiarch: dpkg-shlibdeps reads the arm64 package's dependencies off it.
-# fakeroot: a zip or a tarball records the user and group of each file it holds, and CMake 3.25's
-# CPack has no setting for them; under fakeroot every file is root's. rpm: rpmbuild.
-install cmake g++ dpkg-dev fakeroot rpm g++-mingw-w64-i686 g++-mingw-w64-x86-64 g++-aarch64-linux-gnu libc6:arm64
+# Everything the release uses beyond a minimal Debian 12 (and git, in a checkout). make: the presets'
+# build program. libc6:arm64, from Debian's multiarch: dpkg-shlibdeps reads the arm64 package's
+# dependencies off it. file: CPack's Debian generator. fakeroot: a zip or a tarball records the user
+# and group of each file it holds, and CMake 3.25's CPack has no setting for them; under fakeroot
+# every file is root's. rpm: rpmbuild.
+install cmake make g++ dpkg-dev file fakeroot rpm g++-mingw-w64-i686 g++-mingw-w64-x86-64 g++-aarch64-linux-gnu \
+    libc6:arm64
+[ ! -e .git ] || install git
 
 signing_key=${SCROLLER_SIGNING_KEY:-}
 sign() # FILE: writes FILE.asc, its detached signature, made with the named key
@@ -41,6 +47,13 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 made=$scratch/dist
 mkdir "$made"
+# Runs one step of the release with its output kept aside: if it fails, the release stops with one
+# line naming the step, and the last line the step printed.
+step() # WHAT COMMAND...
+{
+    "${@:2}" >"$scratch/said" 2>&1 ||
+        { echo "scripts/release.sh: $1 failed: $(tail -n 1 "$scratch/said")" >&2; exit 1; }
+}
 # A named key that cannot sign (unknown, expired, or locked with no agent to give its passphrase)
 # stops the release before anything is made.
 if [ -n "$signing_key" ]; then
@@ -52,37 +65,39 @@ if [ -n "$signing_key" ]; then
     fi
 fi
 
-if [ -e .git ]; then # a checkout; a git that will not read it (another user's) stops the release
-    git ls-files -z
-else
-    find . \( -path ./build -o -path ./dist \) -prune -o -type f -printf '%P\0'
-fi | sort -z |
-    tar --create --format=gnu --owner=0 --group=0 --numeric-owner --mode=u=rwX,go=rX \
-        --mtime="@$SOURCE_DATE_EPOCH" --transform="s,^,$name/," --null --files-from=- |
-    gzip -9n >"$made/$name.tar.gz"
+source_tarball()
+{
+    if [ -e .git ]; then # a checkout; a git that will not read it (another user's) stops the release
+        git ls-files -z
+    else
+        find . \( -path ./build -o -path ./dist \) -prune -o -type f -printf '%P\0'
+    fi | sort -z |
+        tar --create --format=gnu --owner=0 --group=0 --numeric-owner --mode=u=rwX,go=rX \
+            --mtime="@$SOURCE_DATE_EPOCH" --transform="s,^,$name/," --null --files-from=- |
+        gzip -9n >"$made/$name.tar.gz"
+}
+step "making the source tarball" source_tarball
 
 # Each preset, and what cpack makes of it: the dynamic Linux builds a .deb and an RPM package.
-tar -xzf "$made/$name.tar.gz" -C "$scratch"
-(
-    cd "$scratch/$name"
-    for preset in release:DEB\;RPM linux-arm64-release:DEB\;RPM linux-x86_64-static-release:TGZ \
-        linux-aarch64-static-release:TGZ windows-x86-release:ZIP windows-x64-release:ZIP; do
-        echo "Building ${preset%:*}"
-        cmake --preset "${preset%:*}" >/dev/null
-        cmake --build --preset "${preset%:*}" >/dev/null
-        (cd "build/${preset%:*}" && fakeroot cpack -G "${preset#*:}" >/dev/null)
-    done
-)
-cp "$scratch/$name"/build/*release/scroller{_*.deb,-*.rpm,-*-linux-*.tar.gz,-*.zip} "$made/"
+step "unpacking the source tarball" tar -xzf "$made/$name.tar.gz" -C "$scratch"
+cd "$scratch/$name"
+for preset in release:DEB\;RPM linux-arm64-release:DEB\;RPM linux-x86_64-static-release:TGZ \
+    linux-aarch64-static-release:TGZ windows-x86-release:ZIP windows-x64-release:ZIP; do
+    echo "Building ${preset%:*}"
+    step "configuring ${preset%:*}" cmake --preset "${preset%:*}"
+    step "building ${preset%:*}" cmake --build --preset "${preset%:*}"
+    step "packaging ${preset%:*}" env -C "build/${preset%:*}" fakeroot cpack -G "${preset#*:}"
+done
+step "collecting the packages" cp build/*release/scroller{_*.deb,-*.rpm,-*-linux-*.tar.gz,-*.zip} "$made/"
 
 cd "$made"
-sha256sum -- * >SHA256SUMS
+step "listing the checksums" sh -c 'sha256sum -- * >SHA256SUMS'
 if [ -n "$signing_key" ]; then
-    sign SHA256SUMS
+    step "signing SHA256SUMS" sign SHA256SUMS
 else
     echo "SHA256SUMS is not signed: SCROLLER_SIGNING_KEY=<fingerprint> names the key to sign it with."
 fi
-cd - >/dev/null
+cd "$top"
 rm -rf dist
 mv "$made" dist
 cat dist/SHA256SUMS
