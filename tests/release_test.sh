@@ -1,18 +1,87 @@
 #!/usr/bin/env bash
-# Checks the prebuilt Linux files of a release, as a user of another distribution gets them:
+# Checks the files of a release as users get them, against the sources they were made from:
+# - every file is named for the version of CMakeLists.txt, and so are the packages and the folders
+#   the archives hold; the .debs carry doc/changelog, the RPM packages its top entry (version, date,
+#   items), and both the license of LICENSE and the maintainer the packaging settings name;
+# - each .deb passes lintian and hardening-check, and installed and run, writes the whole expected
+#   stream (tests/posix/package_test.sh);
 # - each static tarball holds one folder with bin/scroller, its manual page and the license, and its
 #   scroller, alone in an empty root directory (no C library, no /dev), writes the expected first
 #   4,096-byte block at its real pace;
 # - each RPM package passes rpmlint, holds the program, its manual page and the license, requires
 #   nothing but the C library, and its scroller, unpacked, writes the whole expected stream.
 # The arm64 programs run under QEMU's user mode, as the kernel hands them to it. Needs root (chroot).
-# Usage: release_test.sh DIST_DIR SCROLL_TEXT_HEADER LICENSE
+# Usage: release_test.sh DIST_DIR SOURCE_DIR
 set -euo pipefail
-dist=$1 text_header=$2 license=$3
+dist=$1 source=$2
+text_header=$source/src/scroll_text.h license=$source/LICENSE changelog=$source/doc/changelog
 here=$(dirname "$0")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+
+# What the sources say: the version, the top entry of the changelog, the license's name and holder,
+# and the packages' contact address.
+version=$(sed -n 's/^project(scroller VERSION \([^ ]*\) .*/\1/p' "$source/CMakeLists.txt")
+authors=$(sed -n 's/^Copyright (c) [0-9]* //p' "$license")
+email=$(sed -n 's/^ *set(SCROLLER_MAINTAINER_EMAIL \([^ ]*\) CACHE.*/\1/p' "$source/cmake/packaging.cmake")
+maintainer="$authors <$email>"
+[[ -n $version && -n $authors && -n $email ]] || fail "cannot read the version, authors or address"
+echo "Version $version, maintainer $maintainer"
+[ "$(dpkg-parsechangelog -l "$changelog" -SVersion)" = "$version" ] || fail "doc/changelog's top entry is not $version"
+
+files=$(find "$dist" -type f ! -name 'SHA256SUMS*' -printf '%f\n' | LC_ALL=C sort)
+[ "$files" = "scroller-$version-1.aarch64.rpm
+scroller-$version-1.x86_64.rpm
+scroller-$version-linux-aarch64.tar.gz
+scroller-$version-linux-x86_64.tar.gz
+scroller-$version-win32.zip
+scroller-$version-win64.zip
+scroller-$version.tar.gz
+scroller_${version}_amd64.deb
+scroller_${version}_arm64.deb" ] || fail "the release holds: $files"
+[ "$(tar -tzf "$dist/scroller-$version.tar.gz" | cut -d/ -f1 | sort -u)" = "scroller-$version" ] ||
+    fail "the source tarball's folder is not scroller-$version"
+for bits in 32 64; do
+    [ "$(zipinfo -1 "$dist/scroller-$version-win$bits.zip" | cut -d/ -f1 | sort -u)" = "scroller-$version-win$bits" ] ||
+        fail "the win$bits zip's folder is not scroller-$version-win$bits"
+done
+
+for deb in "$dist"/*.deb; do
+    [ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] || fail "$(basename "$deb"): Maintainer $(dpkg-deb -f "$deb" Maintainer)"
+    dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/scroller/changelog.gz | gzip -dc | cmp - "$changelog" ||
+        fail "the changelog in $(basename "$deb") is not doc/changelog"
+done
+
+# An RPM package's changelog entry, read by rpm, against the top entry of doc/changelog: its header
+# ("* <day> <maintainer> - <version>-1") and its items, each one line, with their words as they are.
+items() # the "* " or "- " items of a changelog entry on standard input, each on one line
+{
+    awk '/^ *[-*] / { if (item) print item; sub(/^ *[-*] /, ""); item = $0; next }
+         item && NF && $0 != "." { sub(/^ */, ""); item = item " " $0 }
+         END { if (item) print item }'
+}
+epoch=$(dpkg-parsechangelog -l "$changelog" -STimestamp)
+expected_header="* $(LC_ALL=C date -u -d "@$epoch" '+%a %b %d %Y') $(dpkg-parsechangelog -l "$changelog" -SMaintainer) - $version-1"
+expected_items=$(dpkg-parsechangelog -l "$changelog" -SChanges | items)
+query() { rpm -qp --queryformat "$2" "$1" 2>/dev/null; } # RPM_PACKAGE FORMAT
+for rpm in "$dist"/*.rpm; do
+    [ "$(query "$rpm" '%{VERSION}-%{RELEASE}')" = "$version-1" ] || fail "$(basename "$rpm") is version $(query "$rpm" '%{VERSION}-%{RELEASE}')"
+    [ "$(query "$rpm" '%{PACKAGER}')" = "$maintainer" ] || fail "$(basename "$rpm"): Packager $(query "$rpm" '%{PACKAGER}')"
+    [ "$(query "$rpm" '%{LICENSE}')" = "$(sed -n '1s/ License$//p' "$license")" ] || fail "$(basename "$rpm"): License $(query "$rpm" '%{LICENSE}')"
+    entry=$(rpm -qp --changelog "$rpm" 2>/dev/null | sed '/^$/q')
+    [[ $(head -n 1 <<<"$entry") == "$expected_header" && $(tail -n +2 <<<"$entry" | items) == "$expected_items" ]] ||
+        fail "$(basename "$rpm")'s changelog is not the top entry of doc/changelog:
+$entry"
+done
+echo "ok: every file of the release is version $version, with the changelog, license and maintainer of its sources"
+
+for deb in "$dist"/*.deb; do
+    architecture=$(dpkg-deb -f "$deb" Architecture)
+    multiarch=$(dpkg-architecture -a "$architecture" -qDEB_HOST_MULTIARCH 2>/dev/null)
+    "$here/posix/package_test.sh" "$deb" "$version" "/usr/lib/$multiarch/faketime/libfaketime.so.1" "$source" yes \
+        "$architecture" || fail "$(basename "$deb")"
+done
 
 for processor in x86_64 aarch64; do
     tarball=$(echo "$dist"/scroller-*-linux-$processor.tar.gz)
@@ -69,6 +138,7 @@ for architecture in x86_64:x86_64-linux-gnu aarch64:aarch64-linux-gnu; do
     [ "$files" = "./usr/bin/scroller
 ./usr/share/doc/scroller/LICENSE
 ./usr/share/man/man1/scroller.1.gz" ] || fail "$(basename "$rpm") holds: $files"
+    cmp "$root/usr/share/doc/scroller/LICENSE" "$license" || fail "the license in $(basename "$rpm")"
     FAKETIME='+0 x1000' LD_PRELOAD=/usr/lib/${architecture#*:}/faketime/libfaketime.so.1 \
         "$root/usr/bin/scroller" >"$scratch/rpm-stream" || fail "the scroller of $(basename "$rpm") exited with $?"
     "$here/expected_stream.py" "$text_header" "$scratch/rpm-stream" --whole ||

@@ -1,19 +1,23 @@
 #!/bin/sh
-# Makes the Debian package of the build, has lintian check it, checks its name, fields, files and
-# license, installs it into a scratch root with dpkg -x and runs the installed scroller with its
-# clock sped up.
-# Usage: package_test.sh BUILD_DIR VERSION LIBFAKETIME SCROLL_TEXT_HEADER LICENSE FORTIFIED [ARCHITECTURE]
+# Checks a Debian package, the one cpack makes of a build or one given: has lintian check it, checks
+# its name, fields, files and license, installs it into a scratch root with dpkg -x and runs the
+# installed scroller with its clock sped up.
+# Usage: package_test.sh BUILD_DIR|DEB VERSION LIBFAKETIME SOURCE_DIR FORTIFIED [ARCHITECTURE]
 # where FORTIFIED is yes when the build fortifies the C library's calls, or no, and ARCHITECTURE is the
 # package's, if not this machine's.
 set -eu
-build=$1 version=$2 libfaketime=$3 text_header=$4 license=$5 fortified=$6 architecture=${7:-$(dpkg --print-architecture)}
+package=$1 version=$2 libfaketime=$3 source=$4 fortified=$5 architecture=${6:-$(dpkg --print-architecture)}
+text_header=$source/src/scroll_text.h license=$source/LICENSE
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
 
-cpack --config "$build/CPackConfig.cmake" -B "$scratch/out" >/dev/null
-deb=$scratch/out/scroller_${version}_$architecture.deb
-[ -f "$deb" ] || fail "no $(basename "$deb"); cpack made: $(ls "$scratch/out")"
+deb=$package
+if [ -d "$package" ]; then
+    cpack --config "$package/CPackConfig.cmake" -B "$scratch/out" >/dev/null
+    deb=$scratch/out/scroller_${version}_$architecture.deb
+    [ -f "$deb" ] || fail "no $(basename "$deb"); cpack made: $(ls "$scratch/out")"
+fi
 
 # Debian's own checks: any error or warning fails, and what it merely notes is shown; of that, a
 # binary built without a hardening flag fails too (but for fortification, in a build without it).
