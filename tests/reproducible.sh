@@ -8,28 +8,64 @@
 # 2. the distcheck: the release reprotest made without variations, then again from its source
 #    tarball, unpacked in another directory some seconds later with no git there, must give the
 #    same SHA256SUMS, signed with a throwaway key so that gpgv verifies it (and a key that cannot
-#    sign stops the release); and there, from the tarball alone, the program builds with the
-#    README's command and the default preset's tests pass. This is where the test command runs
-#    those tests.
-# Between the two, the prebuilt Linux files are run as users of other distributions would run them
-# (tests/release_test.sh).
+#    sign, at once or only at the end, stops the release); and there, from the tarball alone, the
+#    program builds with the README's command and the given preset's tests pass. This is where the
+#    test command runs those tests.
+# Between the two, the files of the release are checked as users get them (tests/release_test.sh).
+# If reprotest fails, this ends with one line naming its log, and leaves nothing of reprotest's.
+# With --check, it only proves that FUSE works here as reprotest uses it, or says in one line why not.
+# Usage: tests/reproducible.sh PRESET | --check
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
 first=$scratch/first/scroller second=$scratch/then/a/second
-
-echo "== The release made twice by reprotest, the second time with its variations"
-# The second build's user, made once and kept; its locale, whose letters sort unlike C's.
-other=scroller-releaser locale=et_EE.UTF-8
 as_root=()
 [[ $(id -u) -eq 0 ]] || as_root=(sudo)
+# Removes the scratch directory, and all reprotest may have left there when it failed: its FUSE
+# mounts, the disorderfs processes behind them and any other process still at work there.
+cleanup()
+{
+    [ -z "${GNUPGHOME-}" ] || gpgconf --kill gpg-agent 2>/dev/null || true
+    local mount mounts pids
+    mapfile -t mounts < <(awk -v under="$scratch/" 'index($2, under) == 1 { print $2 }' /proc/self/mounts | sort -r)
+    for mount in "${mounts[@]}"; do
+        "${as_root[@]}" umount "$mount" 2>/dev/null || "${as_root[@]}" umount --lazy "$mount" || true
+    done
+    mapfile -t pids < <(pgrep -f -- "$scratch/")
+    ((${#pids[@]} == 0)) || "${as_root[@]}" kill "${pids[@]}" 2>/dev/null || true
+    "${as_root[@]}" rm -rf "$scratch"
+}
+trap cleanup EXIT
+
+# The second build's user, made once and kept; its locale, whose letters sort unlike C's.
+other=scroller-releaser locale=et_EE.UTF-8
 getent passwd "$other" >/dev/null ||
     "${as_root[@]}" useradd --system --user-group --home-dir /nonexistent --shell /usr/sbin/nologin "$other"
 # It mounts reprotest's shuffled file system through fusermount3, which needs /dev/fuse open to every
 # user, as Debian's udev leaves it (mode 0666; a machine without udev has 0600 until it restarts).
 [ "$(stat -c %a /dev/fuse)" = 666 ] || "${as_root[@]}" chmod 0666 /dev/fuse
+# reprotest's temporary files, and so its build trees and mounts, go in the scratch directory, which
+# the other user must reach.
+chmod 0755 "$scratch"
+mkdir -m 1777 "$scratch/tmp"
+
+if [[ $1 == --check ]]; then
+    # As reprotest does: the other user mounts a directory through disorderfs, lists it, and
+    # unmounts it with fusermount, which reads /etc/mtab.
+    fuse=$scratch/tmp/fuse
+    sudo -u "$other" mkdir "$fuse" "$fuse/tree" "$fuse/shuffled"
+    # shellcheck disable=SC2016 # expanded by the other user's shell
+    if ! said=$(sudo -u "$other" sh -c 'disorderfs -q --shuffle-dirents=yes "$0/tree" "$0/shuffled" &&
+        ls "$0/shuffled" && fusermount -u "$0/shuffled"' "$fuse" 2>&1); then
+        echo "tests/run.sh: no FUSE mount here as reprotest makes it (disorderfs, then fusermount -u, as $other): $(tail -n 1 <<<"$said")" >&2
+        exit 1
+    fi
+    exit 0
+fi
+preset=$1
+
+echo "== The release made twice by reprotest, the second time with its variations"
 [ "$(LC_ALL=$locale locale charmap 2>/dev/null)" = UTF-8 ] ||
     { echo "FAIL: no $locale locale here (Debian's locales-all has it)"; exit 1; }
 # The files git tracks, as they stand in the working tree, in a repository of their own that tracks
@@ -42,9 +78,15 @@ git -C "$first" add --all
 reprotest=(/usr/bin/python3 -c 'import sys, reprotest, reprotest.build
 reprotest.build.SUDO[:] = ["sudo"]
 sys.exit(reprotest.main())')
-(cd "$first" && "${reprotest[@]}" --vary="user_group.available+=$other:$other,domain_host.use_sudo=1" \
+mkdir -p build
+log=$PWD/build/reprotest.log
+if ! (cd "$first" && TMPDIR=$scratch/tmp "${reprotest[@]}" --vary="user_group.available+=$other:$other,domain_host.use_sudo=1" \
     --vary="locales.locale=$locale" --no-diffoscope --store-dir "$scratch/reprotest" \
-    'scripts/release.sh >/dev/null' 'dist/*') 2>&1 | grep -v '^WARNING:'
+    'scripts/release.sh >/dev/null' 'dist/*') >"$log" 2>&1; then
+    echo "tests/reproducible.sh: reprotest could not make the release twice the same; its log: $log" >&2
+    exit 1
+fi
+grep -v '^WARNING:' "$log"
 release=$scratch/reprotest/control/source-root/dist # made in a copy of the checkout, as it stands
 
 echo "== SHA256SUMS lists every other file of the release, and sha256sum --check finds each one whole"
@@ -102,8 +144,8 @@ for package in "$release"/*.deb "$release"/*.rpm "$release"/*-linux-*.tar.gz; do
 done
 unset TZ
 
-echo "== The static programs run in an empty root, the RPM packages pass rpmlint and run"
-tests/release_test.sh "$release" "$first/src/scroll_text.h" "$first/LICENSE"
+echo "== What ships, as users get it: its versions and metadata, the .debs, the static programs and the RPM packages"
+tests/release_test.sh "$release" "$first"
 
 echo "== The source tarball holds exactly the files git tracks, and so does CPack's source package"
 tracked=$(cd "$first" && git ls-files | LC_ALL=C sort)
@@ -118,7 +160,6 @@ echo "== The release made again from its source tarball, elsewhere, later, with 
 # use: one locked by a passphrase, with no one to ask for it, and one that expired in 2020.
 export GNUPGHOME=$scratch/gnupg
 mkdir -m 700 "$GNUPGHOME"
-trap 'gpgconf --kill gpg-agent 2>/dev/null || true; rm -rf "$scratch"' EXIT
 gpg --batch --quiet --passphrase '' --quick-gen-key 'scroller release test <release-test@example.org>' ed25519 sign 1d
 gpg --batch --quiet --passphrase 'not given' --quick-gen-key 'locked key <locked@example.org>' ed25519 sign 1d
 gpg --batch --quiet --passphrase '' --faked-system-time 20200101T000000 \
@@ -148,11 +189,29 @@ for unusable in 0123456789ABCDEF0123456789ABCDEF01234567 "${keys[@]:1}"; do
     [ ! -e "$scratch/unusable/dist" ] || { echo "FAIL: a dist/ was left with the key $unusable"; exit 1; }
 done
 
-echo "== From the source tarball: the README's run command builds, and the default preset's tests pass"
+echo "== A key that signs at first, but whose agent then goes away, stops the release at its signing"
+# gpg as it is when its agent is gone for good: every call after the first finds none.
+mkdir "$scratch/bin"
+printf '#!/bin/sh\nif [ -e "%s" ]; then gpgconf --kill gpg-agent; exec gpg --no-autostart "$@"; fi\ntouch "%s"\nexec gpg "$@"\n' \
+    "$scratch/signed-once" "$scratch/signed-once" >"$scratch/bin/gpg"
+chmod +x "$scratch/bin/gpg"
+rm -rf "$scratch/unusable"
+cp -r "$second" "$scratch/unusable"
+rm -rf "$scratch/unusable/dist"
+if (cd "$scratch/unusable" && PATH=$scratch/bin:$PATH SCROLLER_SIGNING_KEY=${keys[0]} scripts/release.sh >/dev/null 2>"$scratch/said"); then
+    echo "FAIL: the release went on without its signature"; exit 1
+fi
+cat "$scratch/said"
+[ -e "$scratch/signed-once" ] || { echo "FAIL: the release stopped before its key was probed"; exit 1; }
+[[ $(wc -l <"$scratch/said") == 1 && $(cat "$scratch/said") == "scripts/release.sh: signing SHA256SUMS failed"* ]] ||
+    { echo "FAIL: not one line naming the signing"; exit 1; }
+[ ! -e "$scratch/unusable/dist" ] || { echo "FAIL: a dist/ was left by a release that could not sign"; exit 1; }
+
+echo "== From the source tarball: the README's run command builds, and the $preset preset's tests pass"
 cd "$second"
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
-tests/configure.sh default >/dev/null
-cmake --build --preset default >/dev/null
-ctest --preset default
+tests/configure.sh "$preset" >/dev/null
+cmake --build --preset "$preset" >/dev/null
+ctest --preset "$preset"
 echo "ok: the same release from git and from its tarball; the tarball builds and passes its tests"

@@ -4,10 +4,20 @@
 # for 64-bit ARM Linux, run by the kernel through QEMU; scroller.exe for 32-bit and 64-bit Windows,
 # tested under Wine. Every test must run: a test left out fails the configure (tests/configure.sh).
 # Last, it makes the release twice, from git and from its own tarball, checks that it
-# comes out byte for byte the same, and there builds and tests the default preset
-# (tests/reproducible.sh).
+# comes out byte for byte the same and that what ships is what is tested, and there builds and
+# tests the default preset (tests/reproducible.sh).
+# With --presets, it only names the presets it builds and tests, one a line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+# Every tested preset of CMakePresets.json, each built and tested here (tests/presets_test.py checks
+# that none is missing); the last one from the release's source tarball, by tests/reproducible.sh.
+presets=(asan clang linux-arm64 windows-x86 windows-x64)
+from_tarball=default
+if [[ ${1-} == --presets ]]; then
+    printf '%s\n' "${presets[@]}" "$from_tarball"
+    exit
+fi
 
 # What the tests need of the machine that no package brings, checked before anything long starts:
 # a need not met stops the test command with one line.
@@ -21,7 +31,13 @@ need "user namespaces" "reprotest builds the release with another host name in t
     unshare -r --uts true
 need "FUSE (/dev/fuse)" "reprotest shuffles the order of directory entries through disorderfs, a FUSE file system" \
     bash -c '[[ -c /dev/fuse ]] && : <>/dev/fuse'
+need "/etc/mtab" "fusermount reads it to undo reprotest's FUSE mount as another user (ln -s ../proc/self/mounts /etc/mtab)" \
+    test -e /etc/mtab
 scripts/install-emulation.sh --check # binfmt_misc, where the kernel does not run arm64 or i386 programs yet
+# Last, FUSE proved as reprotest uses it, with the few packages that takes: a real mount by the
+# releasing user, then undone.
+scripts/install-missing-packages.sh disorderfs fuse3 sudo
+tests/reproducible.sh --check
 
 # libc6-dbg: valgrind cannot start without the dynamic linker's symbols. disorderfs and fuse3:
 # reprotest's shuffled directory order; sudo: its other user; locales-all: its other locale.
@@ -34,11 +50,10 @@ scripts/install-missing-packages.sh cmake g++ clang clang-tidy cppcheck valgrind
     file gnupg
 scripts/install-emulation.sh
 
-# The default preset is built and tested from the release's source tarball, by tests/reproducible.sh.
-for preset in asan clang linux-arm64 windows-x86 windows-x64; do
+for preset in "${presets[@]}"; do
     tests/configure.sh "$preset"
     cmake --build --preset "$preset"
     ctest --preset "$preset"
 done
 
-tests/reproducible.sh
+tests/reproducible.sh "$from_tarball"
