@@ -192,8 +192,8 @@ done
 echo "== A key that signs at first, but whose agent then goes away, stops the release at its signing"
 # gpg as it is when its agent is gone for good: every call after the first finds none.
 mkdir "$scratch/bin"
-printf '#!/bin/sh\nif [ -e "%s" ]; then gpgconf --kill gpg-agent; exec gpg --no-autostart "$@"; fi\ntouch "%s"\nexec gpg "$@"\n' \
-    "$scratch/signed-once" "$scratch/signed-once" >"$scratch/bin/gpg"
+printf '#!/bin/sh\nif [ -e "%s" ]; then gpgconf --kill gpg-agent; exec %s --no-autostart "$@"; fi\ntouch "%s"\nexec %s "$@"\n' \
+    "$scratch/signed-once" "$(command -v gpg)" "$scratch/signed-once" "$(command -v gpg)" >"$scratch/bin/gpg"
 chmod +x "$scratch/bin/gpg"
 rm -rf "$scratch/unusable"
 cp -r "$second" "$scratch/unusable"
