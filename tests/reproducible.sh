@@ -54,10 +54,10 @@ if [[ $1 == --check ]]; then
     # As reprotest does: the other user mounts a directory through disorderfs, lists it, and
     # unmounts it with fusermount, which reads /etc/mtab.
     fuse=$scratch/tmp/fuse
-    sudo -u "$other" mkdir "$fuse" "$fuse/tree" "$fuse/shuffled"
     # shellcheck disable=SC2016 # expanded by the other user's shell
-    if ! said=$(sudo -u "$other" sh -c 'disorderfs -q --shuffle-dirents=yes "$0/tree" "$0/shuffled" &&
-        ls "$0/shuffled" && fusermount -u "$0/shuffled"' "$fuse" 2>&1); then
+    if ! said=$(sudo -u "$other" sh -c 'mkdir "$0" "$0/tree" "$0/shuffled" &&
+        disorderfs -q --shuffle-dirents=yes "$0/tree" "$0/shuffled" && ls "$0/shuffled" && fusermount -u "$0/shuffled"' \
+        "$fuse" 2>&1); then
         echo "tests/run.sh: no FUSE mount here as reprotest makes it (disorderfs, then fusermount -u, as $other): $(tail -n 1 <<<"$said")" >&2
         exit 1
     fi
