@@ -5,11 +5,12 @@
 #   items), and both the license of LICENSE and the maintainer the packaging settings name;
 # - each .deb passes lintian and hardening-check, and installed and run, writes the whole expected
 #   stream (tests/posix/package_test.sh);
-# - each static tarball holds one folder with bin/scroller, its manual page and the license, and its
-#   scroller, alone in an empty root directory (no C library, no /dev), writes the expected first
-#   4,096-byte block at its real pace;
+# - each static tarball holds one folder with bin/scroller, its manual page and the license; its
+#   scroller is hardened as far as a static program shows it, and, alone in an empty root directory
+#   (no C library, no /dev), writes the expected first 4,096-byte block at its real pace;
 # - each RPM package passes rpmlint, holds the program, its manual page and the license, requires
-#   nothing but the C library, and its scroller, unpacked, writes the whole expected stream.
+#   nothing but the C library, and its scroller, unpacked, passes hardening-check and writes the
+#   whole expected stream.
 # The arm64 programs run under QEMU's user mode, as the kernel hands them to it. Needs root (chroot).
 # Usage: release_test.sh DIST_DIR SOURCE_DIR
 set -euo pipefail
@@ -99,6 +100,8 @@ $name/share/man/man1/scroller.1.gz" ] || fail "$(basename "$tarball") holds: $fi
         fail "$name/bin/scroller is not a static position-independent program"
     readelf -lW "$scratch/$name/bin/scroller" | grep -q GNU_RELRO || fail "$name/bin/scroller has no read-only relocations"
     readelf -dW "$scratch/$name/bin/scroller" | grep -q 'FLAGS.*BIND_NOW' || fail "$name/bin/scroller is not bound at start"
+    [ "$(readelf -lW "$scratch/$name/bin/scroller" | awk '$1 == "GNU_STACK" { print $7 }')" = RW ] ||
+        fail "$name/bin/scroller's stack is executable"
 
     root=$scratch/$processor-root
     mkdir "$root"
@@ -139,6 +142,12 @@ for architecture in x86_64:x86_64-linux-gnu aarch64:aarch64-linux-gnu; do
 ./usr/share/doc/scroller/LICENSE
 ./usr/share/man/man1/scroller.1.gz" ] || fail "$(basename "$rpm") holds: $files"
     cmp "$root/usr/share/doc/scroller/LICENSE" "$license" || fail "the license in $(basename "$rpm")"
+    # The same build as the .deb's program, and hardened the same.
+    hardening=$(hardening-check "$root/usr/bin/scroller" 2>/dev/null || true)
+    for protection in "Position Independent Executable" "Stack protected" "Fortify Source functions" \
+        "Read-only relocations" "Immediate binding"; do
+        grep -q "^ $protection: yes" <<<"$hardening" || fail "the scroller of $(basename "$rpm"): $protection: not yes"
+    done
     FAKETIME='+0 x1000' LD_PRELOAD=/usr/lib/${architecture#*:}/faketime/libfaketime.so.1 \
         "$root/usr/bin/scroller" >"$scratch/rpm-stream" || fail "the scroller of $(basename "$rpm") exited with $?"
     "$here/expected_stream.py" "$text_header" "$scratch/rpm-stream" --whole ||

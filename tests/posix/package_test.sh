@@ -73,6 +73,9 @@ for protection in "Position Independent Executable" "Stack protected" ${fortify:
     "Read-only relocations" "Immediate binding"; do
     echo "$hardening" | grep -q "^ $protection: yes" || fail "$protection: not yes"
 done
+# and what hardening-check does not look at: a stack that cannot be executed.
+[ "$(readelf -lW "$scratch/root/usr/bin/scroller" | awk '$1 == "GNU_STACK" { print $7 }')" = RW ] ||
+    fail "the installed scroller's stack is executable"
 
 FAKETIME='+0 x1000' LD_PRELOAD=$libfaketime "$scratch/root/usr/bin/scroller" >"$scratch/stream" ||
     fail "the installed scroller exited with $?"
