@@ -15,11 +15,13 @@
 # Usage: release_test.sh DIST_DIR SOURCE_DIR
 set -euo pipefail
 dist=$1 source=$2
-text_header=$source/src/scroll_text.h license=$source/LICENSE changelog=$source/doc/changelog
+figures=$source/tests/figures license=$source/LICENSE changelog=$source/doc/changelog
 here=$(dirname "$0")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=tests/figures
+. "$figures"
 
 # What the sources say: the version, the top entry of the changelog, the license's name and holder,
 # and the packages' contact address.
@@ -115,7 +117,7 @@ $name/share/man/man1/scroller.1.gz" ] || fail "$(basename "$tarball") holds: $fi
     wait "$!" || true
     [ "$(stat -c %s "$scratch/$processor-out")" -eq 4096 ] ||
         fail "$name/bin/scroller wrote $(stat -c %s "$scratch/$processor-out") bytes in an empty root, not one block"
-    "$here/expected_stream.py" "$text_header" "$scratch/$processor-out" ||
+    [ "$(sha256sum <"$scratch/$processor-out")" = "$first_block_sha256  -" ] ||
         fail "$name/bin/scroller wrote the wrong first block"
     echo "ok: $(basename "$tarball"): its static scroller writes the expected first block in an empty root"
 done
@@ -131,9 +133,9 @@ for architecture in x86_64:x86_64-linux-gnu aarch64:aarch64-linux-gnu; do
     requires=$(rpm -qp --requires "$rpm" 2>/dev/null | grep -v '^rpmlib(' | sed 's/(.*//' | sort -u | tr '\n' ' ')
     echo "$(basename "$rpm") requires: $requires"
     [[ $requires =~ ^((libc\.so\.6|ld-linux-aarch64\.so\.1|rtld) )+$ ]] || fail "it requires more than the C library"
-    # The README promises it to systems with the C library 2.34 or later (Fedora 35, RHEL 9).
+    # The README promises it to systems with the C library the figures name, or later.
     newest=$(rpm -qp --requires "$rpm" 2>/dev/null | sed -n 's/.*(GLIBC_\([0-9.]*\)).*/\1/p' | sort -V | tail -n 1)
-    dpkg --compare-versions "$newest" le 2.34 || fail "$(basename "$rpm") needs the C library $newest"
+    dpkg --compare-versions "$newest" le "$glibc" || fail "$(basename "$rpm") needs the C library $newest"
     root=$scratch/rpm-${architecture%:*}
     mkdir "$root"
     rpm2cpio "$rpm" | (cd "$root" && cpio -idm --quiet)
@@ -150,7 +152,7 @@ for architecture in x86_64:x86_64-linux-gnu aarch64:aarch64-linux-gnu; do
     done
     FAKETIME='+0 x1000' LD_PRELOAD=/usr/lib/${architecture#*:}/faketime/libfaketime.so.1 \
         "$root/usr/bin/scroller" >"$scratch/rpm-stream" || fail "the scroller of $(basename "$rpm") exited with $?"
-    "$here/expected_stream.py" "$text_header" "$scratch/rpm-stream" --whole ||
+    [ "$(sha256sum <"$scratch/rpm-stream")" = "$stream_sha256  -" ] ||
         fail "the scroller of $(basename "$rpm") wrote the wrong bytes"
     echo "ok: $(basename "$rpm") holds /usr/bin/scroller, its manual page and the license, and the scroller runs"
 done

@@ -78,7 +78,7 @@ const TextCase text_cases[] = {
     {"ShorterThanTheWindow", "short", 5, 5 + (5 + 4 + 3 + 2 + 1)},
     {"ExactlyTheWindow", counting(78), 78, 78 + (78 + 77 * 78 / 2)},
     {"OneMoreThanTheWindow", counting(79), 79, 79 + (78 + 78 + 77 * 78 / 2)},
-    {"ShippedText", scroll_text, 5737, 450220},
+    {"ShippedText", scroll_text, figures::characters, figures::bytes},
 };
 
 // A fresh scratch file as the sink, and no pauses recorded yet.
@@ -111,9 +111,10 @@ TEST_P(ScrollLoop, WritesEveryFrameThenPausesAfterIt)
     for (std::size_t frame = 0; frame < pauses.size(); ++frame) {
         frames_end += static_cast<long long>(expected_frame(text, frame).size());
         EXPECT_EQ(pauses[frame].ms, 100) << "pause after frame " << frame;
-        // On a terminal every frame is out before its pause. Otherwise only whole 4,096-byte blocks
-        // leave, each once the buffer has no room for the next byte.
-        const long long delivered = interactive ? frames_end : (frames_end - 1) / 4096 * 4096;
+        // On a terminal every frame is out before its pause. Otherwise only whole blocks leave, each
+        // once the buffer has no room for the next byte.
+        const auto block = static_cast<long long>(figures::block);
+        const long long delivered = interactive ? frames_end : (frames_end - 1) / block * block;
         EXPECT_EQ(pauses[frame].bytes_in_file, delivered) << "when pausing after frame " << frame;
     }
 }
@@ -126,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Texts, ScrollLoop, testing::Combine(testing::ValuesIn(t
 
 using ScrollLoopBuffered = FileSink;
 
-TEST_F(ScrollLoopBuffered, ShippedTextLeavesIn109FullBlocksThenTheRest)
+TEST_F(ScrollLoopBuffered, ShippedTextLeavesInFullBlocksThenTheRest)
 {
     scroll(scroll_text, sink, false, recording_pause);
 
@@ -134,10 +135,10 @@ TEST_F(ScrollLoopBuffered, ShippedTextLeavesIn109FullBlocksThenTheRest)
     for (const auto& pause : pauses)
         if (pause.bytes_in_file != (block_ends.empty() ? 0 : block_ends.back()))
             block_ends.push_back(pause.bytes_in_file);
-    ASSERT_EQ(block_ends.size(), 109U);
+    ASSERT_EQ(block_ends.size(), figures::full_blocks);
     for (std::size_t block = 0; block < block_ends.size(); ++block)
-        EXPECT_EQ(block_ends[block], 4096LL * static_cast<long long>(block + 1));
-    EXPECT_EQ(bytes_in(sink) - block_ends.back(), 3756);
+        EXPECT_EQ(block_ends[block], static_cast<long long>(figures::block * (block + 1)));
+    EXPECT_EQ(bytes_in(sink) - block_ends.back(), static_cast<long long>(figures::last_block));
 }
 
 // An output every write to fails. Only a pipe whose reader has gone stops the run at once.
@@ -209,9 +210,9 @@ TEST_P(ScrollLoopWriteError, ReturnsTheReasonHavingGoneOnOrStoppedAtOnce)
     // A run that stops at once pauses no more after the first write to the system: the first frame's
     // on a terminal, otherwise the first full block's, in the frame that no longer fits the buffer.
     std::size_t frames_before_first_write = 0;
-    for (std::size_t end = 79; end <= 4096; end += 79)
+    for (std::size_t end = figures::window + 1; end <= figures::block; end += figures::window + 1)
         ++frames_before_first_write;
-    const std::size_t expected_pauses = !output.stops_at_once ? sizeof scroll_text - 1
+    const std::size_t expected_pauses = !output.stops_at_once ? figures::characters
                                         : interactive         ? 0
                                                               : frames_before_first_write;
     EXPECT_EQ(pauses.size(), expected_pauses);

@@ -1,4 +1,5 @@
 // The shape of the shipped text: what the screen shows depends on it as much as on the loop.
+#include "figures.h"
 #include "scroll_text.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +18,13 @@ const std::string_view text{scroll_text, sizeof scroll_text - 1};
 
 TEST(ScrollText, IsOneWindowOfBlanksABodyAndOneWindowOfBlanks)
 {
-    EXPECT_EQ(text.size(), 5737U);
+    const std::size_t blanks = figures::window;
+    EXPECT_EQ(text.size(), figures::characters);
     EXPECT_EQ(std::strlen(scroll_text), text.size()) << "a NUL inside the text would cut the scroll short";
-    EXPECT_EQ(text.substr(0, 78), std::string(78, ' '));
-    EXPECT_EQ(text.substr(5737 - 78), std::string(78, ' '));
-    EXPECT_NE(text[78], ' ') << "first character of the body";
-    EXPECT_NE(text[5658], ' ') << "last character of the body";
+    EXPECT_EQ(text.substr(0, blanks), std::string(blanks, ' '));
+    EXPECT_EQ(text.substr(figures::characters - blanks), std::string(blanks, ' '));
+    EXPECT_NE(text[blanks], ' ') << "first character of the body";
+    EXPECT_NE(text[figures::characters - blanks - 1], ' ') << "last character of the body";
 }
 
 TEST(ScrollText, UsesOnlyCharactersThatFillOneColumnEach)

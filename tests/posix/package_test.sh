@@ -7,10 +7,12 @@
 # package's, if not this machine's.
 set -eu
 package=$1 version=$2 libfaketime=$3 source=$4 fortified=$5 architecture=${6:-$(dpkg --print-architecture)}
-text_header=$source/src/scroll_text.h license=$source/LICENSE
+figures=$source/tests/figures license=$source/LICENSE
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source=tests/figures
+. "$figures"
 
 deb=$package
 if [ -d "$package" ]; then
@@ -34,9 +36,9 @@ not_hardened=$(grep ' hardening-' "$scratch/lintian" || true)
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 echo "$depends" | grep -qx 'libc6 (>= [0-9.]*)' || fail "the package should depend on libc6 alone"
-# The README promises it to systems with the C library 2.34 or later (Ubuntu 22.04, Debian 12).
-dpkg --compare-versions "$(echo "$depends" | sed 's/.*>= \(.*\))/\1/')" le 2.34 ||
-    fail "the package needs a C library newer than 2.34"
+# The README promises it to systems with the C library the figures name, or later.
+dpkg --compare-versions "$(echo "$depends" | sed 's/.*>= \(.*\))/\1/')" le "$glibc" ||
+    fail "the package needs a C library newer than $glibc"
 
 dpkg -x "$deb" "$scratch/root"
 files=$(cd "$scratch/root" && find . -type f | sort)
@@ -79,7 +81,5 @@ done
 
 FAKETIME='+0 x1000' LD_PRELOAD=$libfaketime "$scratch/root/usr/bin/scroller" >"$scratch/stream" ||
     fail "the installed scroller exited with $?"
-
-"$(dirname "$0")/../expected_stream.py" "$text_header" "$scratch/stream" --whole ||
-    fail "the installed scroller wrote the wrong bytes"
+[ "$(sha256sum <"$scratch/stream")" = "$stream_sha256  -" ] || fail "the installed scroller wrote the wrong bytes"
 echo "ok: $(basename "$deb") installs /usr/bin/scroller and its manual page, and the scroller runs"

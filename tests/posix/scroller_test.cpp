@@ -276,7 +276,7 @@ TEST_P(ScrollerDelivers, TheWholeScrollAndExitsZero)
 
     EXPECT_EQ(outcome.exit_code, 0);
     EXPECT_EQ(outcome.err, "");
-    EXPECT_EQ(outcome.out.size(), 450220U);
+    EXPECT_EQ(outcome.out.size(), figures::bytes);
     EXPECT_TRUE(outcome.out == expected_stream(scroll_text)) << "the bytes differ from the expected frames";
     EXPECT_EQ(outcome.out.find('\n'), std::string::npos) << "a line feed was written";
     EXPECT_LE(outcome.while_stalled.runnable * 10, outcome.stall_watched)
@@ -389,7 +389,7 @@ TEST_P(ScrollerInterrupted, LeavesItsFileInWholeBlocksOfTheExpectedBytes)
     EXPECT_EQ(outcome.signal, GetParam().signal) << "the run did not end by the signal";
     EXPECT_EQ(outcome.err, "");
     EXPECT_GE(outcome.out.size(), 2U * 4096);
-    EXPECT_LT(outcome.out.size(), 450220U);
+    EXPECT_LT(outcome.out.size(), figures::bytes);
     EXPECT_EQ(outcome.out.size() % 4096, 0U);
     EXPECT_TRUE(outcome.out == expected_stream(scroll_text).substr(0, outcome.out.size()))
         << "the file differs from the expected frames";
@@ -463,7 +463,7 @@ TEST_P(ScrollerStopped, GoesOnAtItsPaceWithEveryFrameOnce)
     close(primary);
 
     ASSERT_GE(arrivals.size(), 12U) << "the scroller did not go on";
-    const std::string twelve_frames = expected_stream(scroll_text).substr(0, 12UL * 79);
+    const std::string twelve_frames = expected_stream(scroll_text).substr(0, 12 * (figures::window + 1));
     EXPECT_TRUE(output.substr(0, twelve_frames.size()) == twelve_frames)
         << "a frame was lost, changed or written twice";
     for (std::size_t frame = 1; frame < 12; ++frame) {
@@ -520,8 +520,10 @@ TEST(ScrollerPace, AsksTheSystemForOneSleepOfExactly100msAfterEachFrame)
             break;
     }
     std::vector<std::string> expected;
+    const std::string sleep = "sleep " + std::to_string(figures::pause_ms / 1000) + " s " +
+                              std::to_string(figures::pause_ms % 1000 * 1'000'000) + " ns";
     for (int frame = 0; frame < 7; ++frame)
-        expected.insert(expected.end(), {"write", "sleep 0 s 100000000 ns"});
+        expected.insert(expected.end(), {"write", sleep});
     expected.emplace_back("write");
     EXPECT_EQ(calls, expected) << "the trace:\n" << trace;
 }

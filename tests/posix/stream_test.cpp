@@ -1,6 +1,7 @@
 // The loop on streams made with glibc's fopencookie, which show what a file or a pipe cannot: the
 // size of each write the loop hands the system whatever block size the system reports, and a failed
 // write for which the C library sets no errno.
+#include "figures.h"
 #include "scroll.h"
 #include "scroll_text.h"
 
@@ -36,20 +37,20 @@ std::FILE* stream_writing_with(cookie_write_function_t* write)
 }
 
 // How a run of the shipped text reaches the system. A cookie stream reports no block size, so the C
-// library would pick its own buffer (8,192 bytes here); buffered frames leave in 4,096-byte blocks
-// all the same. On a terminal each frame leaves whole: 79 bytes until the window reaches the end of
-// the text, then one fewer each time.
+// library would pick its own buffer (8,192 bytes here); buffered frames leave in full blocks all the
+// same. On a terminal each frame leaves whole: a carriage return and a whole window until the window
+// reaches the end of the text, then one fewer each time.
 std::vector<std::size_t> blocks()
 {
-    std::vector<std::size_t> sizes(109, 4096);
-    sizes.push_back(450220 - 109 * 4096);
+    std::vector<std::size_t> sizes(figures::full_blocks, figures::block);
+    sizes.push_back(figures::last_block);
     return sizes;
 }
 
 std::vector<std::size_t> frames()
 {
-    std::vector<std::size_t> sizes(5737 - 77, 79);
-    for (std::size_t size = 78; size >= 2; --size)
+    std::vector<std::size_t> sizes(figures::characters - (figures::window - 1), figures::window + 1);
+    for (std::size_t size = figures::window; size >= 2; --size)
         sizes.push_back(size);
     return sizes;
 }

@@ -1,0 +1,85 @@
+#!/bin/sh
+# Checks what README.md and the manual page state against what the real scroller does and against
+# tests/figures: the bytes, characters, steps, widths and blocks against a sped-up run into a file
+# with its writes traced; its exit statuses and error lines against runs into a full disk and into a
+# pipe without a reader (SIGPIPE ignored); the pace, the show's length and the C library version
+# against the figures; and the release's file names in the README against the version.
+# Usage: docs_test.sh FIGURES VERSION README MANUAL SCROLLER LIBFAKETIME STRACE
+set -eu
+figures=$1 version=$2 readme=$3 manual=$4 scroller=$5 libfaketime=$6 strace=$7
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+export LC_ALL=C
+# shellcheck source=tests/figures
+. "$figures"
+
+"$strace" -qq -e trace=write -e signal=none -o "$scratch/trace" \
+    -E LD_PRELOAD="$libfaketime" -E FAKETIME='+0 x1000' "$scroller" >"$scratch/out" ||
+    fail "the scroller exited with $? into a file"
+done_status=0
+bytes_written=$(wc -c <"$scratch/out")
+frames=$(tr -cd '\r' <"$scratch/out" | wc -c)
+widest=$(tr '\r' '\n' <"$scratch/out" | awk 'length > widest { widest = length } END { print widest + 0 }')
+sed -n 's/^write(1, .* = \([0-9]*\)$/\1/p' "$scratch/trace" >"$scratch/writes"
+blocks=$(sed '$d' "$scratch/writes" | sort -u)
+echo "The program wrote $bytes_written bytes, $frames frames, the widest $widest wide, in $(wc -l <"$scratch/writes") writes"
+
+# Into a full disk, and into a pipe whose reader has gone with SIGPIPE ignored.
+full_status=0
+LD_PRELOAD=$libfaketime FAKETIME='+0 x1000' "$scroller" >/dev/full 2>"$scratch/full" || full_status=$?
+{
+    status=0
+    (trap '' PIPE && LD_PRELOAD=$libfaketime FAKETIME='+0 x1000' exec "$scroller") 2>"$scratch/pipe" || status=$?
+    echo "$status" >"$scratch/pipe_status"
+} | true
+full_line=$(cat "$scratch/full") pipe_line=$(cat "$scratch/pipe") pipe_status=$(cat "$scratch/pipe_status")
+echo "Into /dev/full: status $full_status, \"$full_line\"; into a closed pipe: status $pipe_status, \"$pipe_line\""
+
+# check DOCUMENT WHAT PHRASES EXPECTED: every number DOCUMENT gives where one of PHRASES (joined by
+# \|, each with one number, at $N) has it must be EXPECTED, and it gives one at least. Each document is read as
+# one line, so that a phrase broken over two lines is found too; thousands may have commas.
+N='\([0-9][0-9,.]*[0-9]\|[0-9]\)'
+check() {
+    stated=$(tr '\n' ' ' <"$1" | grep -o "[^0-9,.]\($3\)" | grep -o "$N" | tr -d , | sort -u)
+    [ -n "$stated" ] || fail "$(basename "$1") does not say \"$3\" ($2)"
+    [ "$stated" = "$4" ] || fail "$(basename "$1") says $(echo "$stated" | tr '\n' ' ')for $2, not $4"
+    echo "ok: $(basename "$1"): $2, $4"
+}
+# says DOCUMENT LINE: DOCUMENT holds LINE, as the program writes it.
+says() {
+    tr '\n' ' ' <"$1" | grep -qF "$2" || fail "$(basename "$1") does not say \"$2\""
+    echo "ok: $(basename "$1"): \"$2\""
+}
+show=$(awk "BEGIN { print $characters * $pause_ms / 1000 }")
+
+for document in "$readme" "$manual"; do
+    check "$document" "the bytes in all" "$N bytes in all\|$N in all" "$bytes_written"
+    check "$document" "the block size" "blocks of $N" "$blocks"
+    check "$document" "the characters of the text" "[Tt]he text [a-z]* $N characters" "$frames"
+    check "$document" "the steps of a run" "takes $N steps" "$frames"
+    check "$document" "the window's width" "window $N characters wide" "$widest"
+    check "$document" "the terminal's width" "wider than $N columns" "$widest"
+    check "$document" "the pace" "[Ee]very $N ms\|steps of $N ms\|pause of $N ms\|exactly $N ms" "$pause_ms"
+    check "$document" "the status of a whole run" "\`$N\` when every frame\|.B $N Every frame" "$done_status"
+    check "$document" "the status of a failed write" "\`$N\` when some output\|.B $N Some output" "$full_status"
+    says "$document" "$full_line"
+    says "$document" "$pipe_line"
+done
+check "$manual" "the status into a closed pipe" "and status $N" "$pipe_status"
+check "$readme" "the narrowest console" "at least $N columns wide" "$((widest + 1))"
+check "$readme" "the show's length" "lasts $N s" "$show"
+check "$readme" "the pause on older Windows" "Sleep($N)" "$pause_ms"
+check "$readme" "the C library the packages need" "C library $N or later" "$glibc"
+# The release's files the README's table names (scripts/release.sh makes them; tests/reproducible.sh
+# checks that it makes exactly these) carry this version.
+# shellcheck disable=SC2016 # Markdown's backquotes
+names=$(grep -o '`scroller[-_][^` ]*[.]\(deb\|rpm\|tar[.]gz\|zip\)`' "$readme" | tr -d '`' | sort -u)
+[ "$(echo "$names" | wc -l)" -ge 9 ] || fail "the README names only $names"
+for name in $names; do
+    case $name in
+    scroller_"$version"_*.deb | scroller-"$version"-* | scroller-"$version".tar.gz) ;;
+    *) fail "the README names $name, not of version $version" ;;
+    esac
+done
+echo "ok: README.md: the release's files, all of version $version"
