@@ -46,12 +46,11 @@ else()
         set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
     endif()
     # The top entry of doc/changelog in RPM's form: "* Sun Dec 13 2026 <maintainer> - <version>-1",
-    # then its items, each "- ...".
+    # then its items, each "- ...". Its date and maintainer as release_date.cmake reads them.
     file(STRINGS ${PROJECT_SOURCE_DIR}/doc/changelog changelog)
-    set(rpm_changelog "")
+    set(rpm_changelog "* ${release_rpm_date} ${release_maintainer} - ${PROJECT_VERSION}-1\n")
     foreach(line IN LISTS changelog)
-        if(line MATCHES "^ -- (.+)  ([A-Z][a-z]+), ([0-9]+) ([A-Z][a-z]+) ([0-9]+) ")
-            string(PREPEND rpm_changelog "* ${CMAKE_MATCH_2} ${CMAKE_MATCH_4} ${CMAKE_MATCH_3} ${CMAKE_MATCH_5} ${CMAKE_MATCH_1} - ${PROJECT_VERSION}-1\n")
+        if(line MATCHES "^ -- ")
             break()
         endif()
         string(REGEX REPLACE "^  [*] " "- " line "${line}")

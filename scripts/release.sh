@@ -40,8 +40,8 @@ sign() # FILE: writes FILE.asc, its detached signature, made with the named key
     gpg --batch --yes --pinentry-mode error --local-user "$signing_key" --armor --detach-sign --output "$1.asc" "$1"
 }
 
-export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(dpkg-parsechangelog -l doc/changelog -STimestamp)}
-version=$(sed -n 's/^project(scroller VERSION \([^ ]*\) .*/\1/p' CMakeLists.txt)
+read -r version epoch < <(cmake -P cmake/release_date.cmake)
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$epoch}
 name=scroller-$version
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
