@@ -11,7 +11,9 @@
 # fixed addresses Wine asks for. It is linked statically, so an LD_PRELOAD meant for the emulated
 # program is not taken for QEMU itself.
 # With --check, it changes nothing, and fails with one line if the machine could not be made to run
-# them: a kind it does not run already needs the kernel's binfmt_misc.
+# them: a kind it does not run already needs the kernel's binfmt_misc. With --runs i386 or aarch64,
+# it changes nothing and only answers whether this machine runs programs of that kind (the builds
+# for 64-bit ARM ask it before they test).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 check=false
@@ -43,6 +45,15 @@ arm64_program+='\x40\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x40\0\x38\0\x01\0\0\0
 arm64_program+='\x01\0\0\0\x05\0\0\0\0\0\0\0\0\0\0\0\0\0\x40\0\0\0\0\0\0\0\x40\0\0\0\0\0'
 arm64_program+='\x84\0\0\0\0\0\0\0\x84\0\0\0\0\0\0\0\0\x10\0\0\0\0\0\0'
 arm64_program+='\x40\x05\x80\xd2\xa8\x0b\x80\xd2\x01\0\0\xd4'
+
+if [[ ${1-} == --runs ]]; then
+    case ${2-} in
+    i386) runs "$i386_program" ;;
+    aarch64) runs "$arm64_program" ;;
+    *) echo "scripts/install-emulation.sh: --runs i386 or aarch64, not ${2-nothing}" >&2; exit 2 ;;
+    esac
+    exit
+fi
 
 install_qemu()
 {
