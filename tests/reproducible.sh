@@ -95,6 +95,12 @@ listed=$(sed 's/^[0-9a-f]\{64\}  //' "$release/SHA256SUMS")
     { echo "FAIL: SHA256SUMS lists $listed"; exit 1; }
 (cd "$release" && sha256sum --check --quiet SHA256SUMS)
 
+echo "== The release holds exactly the files the README's install table names"
+# shellcheck disable=SC2016 # Markdown's backquotes
+named=$(grep -o '`scroller[-_][^` ]*[.]\(deb\|rpm\|tar[.]gz\|zip\)`' "$first/README.md" | tr -d '`' | LC_ALL=C sort -u)
+[ "$named" = "$(find "$release" -type f ! -name 'SHA256SUMS*' -printf '%f\n' | LC_ALL=C sort)" ] ||
+    { echo "FAIL: the README names $named"; exit 1; }
+
 echo "== The source tarball lists owner and group 0, and no name, for every file; the static ones, root"
 source_tarball=$(find "$release" -name 'scroller-*.tar.gz' ! -name '*-linux-*')
 owners=$(tar -tvzf "$source_tarball" | awk '{ print $2 }' | sort -u)
