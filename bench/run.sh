@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 
 scripts/install-missing-packages.sh cmake g++ faketime strace valgrind python3
 cmake --preset release >/dev/null
-cmake --build --preset release
+cmake --build --preset release --target scroller bare_loop
 libfaketime=$(dpkg -L libfaketime | grep '/libfaketime\.so\.1$')
 echo "$(date -u +%Y-%m-%d), $(lscpu | sed -n 's/^Model name: *//p'), $(nproc) cores, $(uname -sr)"
 bench/measure.py build/release/scroller build/release/bench/bare_loop "$libfaketime"
