@@ -1,11 +1,8 @@
 #!/usr/bin/env bash
-# Installs what the builds and the tests need, when missing, then builds and tests every preset: the
-# Linux program with GCC, with the sanitizers, and with clang, clang-tidy and cppcheck; the program
-# for 64-bit ARM Linux, run by the kernel through QEMU; scroller.exe for 32-bit and 64-bit Windows,
-# tested under Wine. Every test must run: a test left out fails the configure (tests/configure.sh).
-# Last, it makes the release twice, from git and from its own tarball, checks that it
-# comes out byte for byte the same and that what ships is what is tested, and there builds and
-# tests the default preset (tests/reproducible.sh).
+# The test command: installs what the builds and the tests need, when missing, builds and tests
+# every preset with every test required (tests/configure.sh), then makes the release and checks it
+# (tests/reproducible.sh), where the default preset is tested. What it needs of the machine is in
+# CONTRIBUTING.md; what each preset and test checks, in tests/README.md.
 # With --presets, it only names the presets it builds and tests, one a line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
