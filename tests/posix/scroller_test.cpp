@@ -235,7 +235,7 @@ Outcome run_scroller(const Run& run)
         close(out_pipe[0]);
     }
     if (run.interrupt != 0) {
-        wait_for(out, 2 * 4096LL);
+        wait_for(out, static_cast<long long>(2 * figures::block));
         kill(child, run.interrupt);
     }
     outcome.err = read_all(err_pipe[0]);
@@ -388,9 +388,9 @@ TEST_P(ScrollerInterrupted, LeavesItsFileInWholeBlocksOfTheExpectedBytes)
 
     EXPECT_EQ(outcome.signal, GetParam().signal) << "the run did not end by the signal";
     EXPECT_EQ(outcome.err, "");
-    EXPECT_GE(outcome.out.size(), 2U * 4096);
+    EXPECT_GE(outcome.out.size(), 2 * figures::block);
     EXPECT_LT(outcome.out.size(), figures::bytes);
-    EXPECT_EQ(outcome.out.size() % 4096, 0U);
+    EXPECT_EQ(outcome.out.size() % figures::block, 0U);
     EXPECT_TRUE(outcome.out == expected_stream(scroll_text).substr(0, outcome.out.size()))
         << "the file differs from the expected frames";
 }

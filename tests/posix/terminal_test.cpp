@@ -1,6 +1,7 @@
 // The real scroller on a real terminal: tmux runs it in a 100-column pane, sped up 150 times (3.8 s,
 // time for ten looks at the screen and more on a busy machine), the test acts as a user would mid-run
 // and reads the screen the way the user would see it.
+#include "figures.h"
 #include "scroll_text.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +96,7 @@ TEST_P(ScrollerOnATerminal, ShowsOnlyWindowsOfTheText)
     const std::string_view text{scroll_text, sizeof scroll_text - 1};
     std::set<std::string> windows; // every line a frame can leave on the screen
     for (std::size_t position = 0; position < text.size(); ++position)
-        windows.insert(rtrim(text.substr(position, 78)));
+        windows.insert(rtrim(text.substr(position, figures::window)));
 
     int text_seen = 0;
     std::string status;
@@ -107,7 +108,7 @@ TEST_P(ScrollerOnATerminal, ShowsOnlyWindowsOfTheText)
         if (!status.empty())
             break;
         // Columns past the window hold only what the terminal echoes, such as "^C".
-        EXPECT_EQ(windows.count(rtrim(std::string_view(line).substr(0, 78))), 1U)
+        EXPECT_EQ(windows.count(rtrim(std::string_view(line).substr(0, figures::window))), 1U)
             << "the line shows no window of the text: [" << line << "]";
         text_seen += line.empty() ? 0 : 1;
         if (text_seen == 10 && !expected.action.empty())
@@ -127,7 +128,7 @@ TEST_P(ScrollerOnATerminal, ShowsOnlyWindowsOfTheText)
         // The line stays as the last frame left it: not cleared, and not written to again.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         EXPECT_EQ(first_line(), line) << "the line changed after the scroller ended";
-        EXPECT_NE(rtrim(std::string_view(line).substr(0, 78)), "") << "the line was cleared";
+        EXPECT_NE(rtrim(std::string_view(line).substr(0, figures::window)), "") << "the line was cleared";
     }
 }
 
