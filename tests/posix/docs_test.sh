@@ -14,16 +14,15 @@ export LC_ALL=C
 # shellcheck source=tests/figures
 . "$figures"
 
-"$strace" -qq -e trace=write -e signal=none -o "$scratch/trace" \
-    -E LD_PRELOAD="$libfaketime" -E FAKETIME='+0 x1000' "$scroller" >"$scratch/out" ||
-    fail "the scroller exited with $? into a file"
 done_status=0
+"$strace" -qq -e trace=write -e signal=none -o "$scratch/trace" \
+    -E LD_PRELOAD="$libfaketime" -E FAKETIME='+0 x1000' "$scroller" >"$scratch/out" || done_status=$?
 bytes_written=$(wc -c <"$scratch/out")
 frames=$(tr -cd '\r' <"$scratch/out" | wc -c)
 widest=$(tr '\r' '\n' <"$scratch/out" | awk 'length > widest { widest = length } END { print widest + 0 }')
 sed -n 's/^write(1, .* = \([0-9]*\)$/\1/p' "$scratch/trace" >"$scratch/writes"
 blocks=$(sed '$d' "$scratch/writes" | sort -u)
-echo "The program wrote $bytes_written bytes, $frames frames, the widest $widest wide, in $(wc -l <"$scratch/writes") writes"
+echo "The program exited with $done_status and wrote $bytes_written bytes, $frames frames, the widest $widest wide, in $(wc -l <"$scratch/writes") writes"
 
 # Into a full disk, and into a pipe whose reader has gone with SIGPIPE ignored.
 full_status=0
@@ -37,8 +36,8 @@ full_line=$(cat "$scratch/full") pipe_line=$(cat "$scratch/pipe") pipe_status=$(
 echo "Into /dev/full: status $full_status, \"$full_line\"; into a closed pipe: status $pipe_status, \"$pipe_line\""
 
 # check DOCUMENT WHAT PHRASES EXPECTED: every number DOCUMENT gives where one of PHRASES (joined by
-# \|, each with one number, at $N) has it must be EXPECTED, and it gives one at least. Each document is read as
-# one line, so that a phrase broken over two lines is found too; thousands may have commas.
+# \|, each with one number, at $N) has it must be EXPECTED, and it gives one at least. Each document
+# is read as one line, so that a phrase broken over two lines is found too; thousands may have commas.
 N='\([0-9][0-9,.]*[0-9]\|[0-9]\)'
 check() {
     stated=$(tr '\n' ' ' <"$1" | grep -o "[^0-9,.]\($3\)" | grep -o "$N" | tr -d , | sort -u)
