@@ -235,7 +235,7 @@ Outcome run_scroller(const Run& run)
         close(out_pipe[0]);
     }
     if (run.interrupt != 0) {
-        wait_for(out, static_cast<long long>(2 * figures::block));
+        wait_for(out, 2 * static_cast<long long>(figures::block));
         kill(child, run.interrupt);
     }
     outcome.err = read_all(err_pipe[0]);
