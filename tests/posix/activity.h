@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fstream>
 #include <string>
+#include <thread>
 
 // What a thread has asked of the processor, as the scheduler accounts it in /proc: how long it was
 // runnable (on a processor or waiting for one, so a thread that never sleeps shows whatever else the
@@ -28,4 +29,18 @@ inline Activity activity_of(const std::string& path)
 inline Activity operator-(const Activity& later, const Activity& earlier)
 {
     return {later.runnable - earlier.runnable, later.runs - earlier.runs};
+}
+
+// Waits until the thread has not run for 100 ms, as a writer whose output is full and who waits for
+// room does not, but for 5 s at most: a writer that never waits still gets watched, and fails.
+inline void wait_until_still(const std::string& path)
+{
+    Activity last = activity_of(path);
+    for (int look = 0; look < 50; ++look) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        const Activity now = activity_of(path);
+        if (now.runs == last.runs)
+            return;
+        last = now;
+    }
 }

@@ -125,13 +125,14 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& instance) { return instance.param.name; });
 
 // The loop writes the shipped text, with no pauses, through the waiting stream into a pipe or a
-// pseudo-terminal whose reader stalls for 400 ms and then reads in small pieces: the output blocks,
-// as it usually does, or not (O_NONBLOCK, as some parents hand it over, where a full pipe refuses a
-// whole block and a full terminal takes part of one), frames go out in blocks or one by one, and
-// alarms interrupt the writer's calls every 20 ms, or not. Every byte must arrive, in order. While
-// the reader stalls the writer must sleep: runnable at most a quarter of the time, and woken no more
-// often than the alarms wake it (a writer that kept trying, or polled with a timeout, would be
-// runnable all the time or woken hundreds of times).
+// pseudo-terminal whose reader reads nothing until the writer waits for room, watches it wait for
+// 400 ms, and then reads in small pieces: the output blocks, as it usually does, or not (O_NONBLOCK,
+// as some parents hand it over, where a full pipe refuses a whole block and a full terminal takes
+// part of one), frames go out in blocks or one by one, and while the writer waits alarms interrupt
+// its calls every 20 ms, or not. Every byte must arrive, in order. While watched the writer must
+// sleep: runnable at most a quarter of the time, and woken no more often than the alarms wake it (a
+// writer that kept trying, or polled with a timeout, would be runnable all the time or woken hundreds
+// of times).
 enum class Reader { Pipe, Terminal };
 
 struct StalledReaderCase {
@@ -191,7 +192,9 @@ TEST_P(WaitingStream, DeliversEveryByteToAStalledReaderAndSleepsMeanwhile)
         sigemptyset(&alarm);
         sigaddset(&alarm, SIGALRM);
         pthread_sigmask(SIG_BLOCK, &alarm, nullptr);
-        std::this_thread::sleep_for(std::chrono::milliseconds(100)); // time for the output to fill
+        wait_until_still(writer); // the output is full, and the writer waits for room
+        const itimerval alarms{{0, given.alarm_every_us}, {0, given.alarm_every_us}};
+        setitimer(ITIMER_REAL, &alarms, nullptr);
         const Activity before = activity_of(writer);
         std::this_thread::sleep_for(std::chrono::milliseconds(400));
         while_stalled = activity_of(writer) - before;
@@ -205,9 +208,6 @@ TEST_P(WaitingStream, DeliversEveryByteToAStalledReaderAndSleepsMeanwhile)
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         }
     });
-    const itimerval alarms{{0, given.alarm_every_us}, {0, given.alarm_every_us}};
-    setitimer(ITIMER_REAL, &alarms, nullptr);
-
     EXPECT_EQ(scroll(scroll_text, stream, given.interactive, no_pause), 0);
 
     const itimerval off{};

@@ -66,7 +66,8 @@ struct Run {
     std::string input{};             // what standard input holds
     Output output = Output::File;
     bool nonblocking = false; // the output handed over with O_NONBLOCK set
-    int reader_stalls_ms = 0; // how long the reader of a pipe or a terminal reads nothing, first
+    int reader_stalls_ms =
+        0; // how long the reader of a pipe or a terminal reads nothing, once the scroller waits
     bool ignore_sigpipe = false;
     int interrupt = 0; // a signal sent once the output file holds two 4,096-byte blocks
 };
@@ -214,11 +215,12 @@ Outcome run_scroller(const Run& run)
         close(out);
         const int reader = run.output == Output::Pipe ? out_pipe[0] : terminal;
         if (run.reader_stalls_ms > 0) {
-            // The output is full long before the first 200 ms are out.
-            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            // The reader reads nothing until the scroller's output is full and it waits for room,
+            // then watches it wait.
             const std::string scroller = "/proc/" + std::to_string(child) + "/schedstat";
+            wait_until_still(scroller);
             const Activity before = activity_of(scroller);
-            outcome.stall_watched = std::chrono::milliseconds(run.reader_stalls_ms - 200);
+            outcome.stall_watched = std::chrono::milliseconds(run.reader_stalls_ms);
             std::this_thread::sleep_for(outcome.stall_watched);
             outcome.while_stalled = activity_of(scroller) - before;
             outcome.out_flags_while_stalled = status_flags_of(child, STDOUT_FILENO);
@@ -289,16 +291,16 @@ TEST_P(ScrollerDelivers, TheWholeScrollAndExitsZero)
     }
 }
 
-// Stalled for two seconds, the reader of a pipe or a terminal whose output does not block (as an
-// event loop may hand it over, or a terminal a crashed program left so) holds the scroller up for
-// most of them: sped up a thousandfold, it would end in 0.6 s.
+// The reader of a pipe or a terminal that does not block (as an event loop may hand it over, or a
+// terminal a crashed program left so) reads nothing until the scroller waits for room, then for
+// 1.5 s more: sped up a thousandfold, the scroller alone would end in 0.6 s.
 const DeliveryCase deliveries[] = {
     {"IntoAFile", {}},
     {"IntoAPipe", {.output = Output::Pipe}},
     {"IntoANonBlockingPipeWhoseReaderStalls",
-     {.output = Output::Pipe, .nonblocking = true, .reader_stalls_ms = 2000}},
+     {.output = Output::Pipe, .nonblocking = true, .reader_stalls_ms = 1500}},
     {"OnANonBlockingTerminalWhoseReaderStalls",
-     {.output = Output::Terminal, .nonblocking = true, .reader_stalls_ms = 2000}},
+     {.output = Output::Terminal, .nonblocking = true, .reader_stalls_ms = 1500}},
     {"IgnoringArguments", {.args = {"--help", "-n", "5", "other text"}}},
     {"IgnoringEnvironment", {.env = {"COLUMNS=20", "LINES=1", "TERM=dumb", "LC_ALL=C.UTF-8"}}},
     {"IgnoringInput", {.input = "q\nstop\n\x03\x04"}},

@@ -1,5 +1,6 @@
 // The real scroller.exe: what it says of itself to Windows, and its output redirected to a file.
 #include "expected.h"
+#include "figures.h"
 #include "scroll_text.h"
 
 #define WIN32_LEAN_AND_MEAN
@@ -66,8 +67,9 @@ TEST(ScrollerExe, FillsAFileInWhole4096ByteBlocksOfTheExpectedBytes)
     ASSERT_NE(process.hProcess, nullptr) << "cannot start " << SCROLLER;
 
     // Every size the file is seen to have, from the start until it holds two blocks.
+    const auto block = static_cast<long long>(figures::block);
     std::vector<long long> sizes{0};
-    for (int poll = 0; poll < 3000 && sizes.back() < 8192; ++poll) {
+    for (int poll = 0; poll < 3000 && sizes.back() < 2 * block; ++poll) {
         Sleep(10);
         if (const long long size = size_of(file); size != sizes.back())
             sizes.push_back(size);
@@ -77,16 +79,16 @@ TEST(ScrollerExe, FillsAFileInWhole4096ByteBlocksOfTheExpectedBytes)
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
 
-    ASSERT_GE(sizes.back(), 8192) << "two blocks did not arrive within 30 s";
+    ASSERT_GE(sizes.back(), 2 * block) << "two blocks did not arrive within 30 s";
     for (const long long size : sizes)
-        EXPECT_EQ(size % 4096, 0) << "the file held " << size << " bytes, not whole blocks";
-    std::string output(8192, '\0');
+        EXPECT_EQ(size % block, 0) << "the file held " << size << " bytes, not whole blocks";
+    std::string output(2 * figures::block, '\0');
     DWORD got = 0;
     SetFilePointer(file, 0, nullptr, FILE_BEGIN);
     ReadFile(file, output.data(), static_cast<DWORD>(output.size()), &got, nullptr);
     output.resize(got);
     CloseHandle(file);
-    EXPECT_TRUE(output == expected_stream(scroll_text).substr(0, 8192))
+    EXPECT_TRUE(output == expected_stream(scroll_text).substr(0, 2 * figures::block))
         << "the first two blocks differ from the expected frames";
 }
 
