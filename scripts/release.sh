@@ -48,11 +48,15 @@ trap 'rm -rf "$scratch"' EXIT
 made=$scratch/dist
 mkdir "$made"
 # Runs one step of the release with its output kept aside: if it fails, the release stops with one
-# line naming the step, and the last line the step printed.
+# line naming the step and the last line the step printed, and keeps all it printed in
+# build/release.log.
 step() # WHAT COMMAND...
 {
-    "${@:2}" >"$scratch/said" 2>&1 ||
-        { echo "scripts/release.sh: $1 failed: $(tail -n 1 "$scratch/said")" >&2; exit 1; }
+    "${@:2}" >"$scratch/said" 2>&1 || {
+        mkdir -p "$top/build" && cp "$scratch/said" "$top/build/release.log"
+        echo "scripts/release.sh: $1 failed: $(tail -n 1 "$scratch/said") (all it said: build/release.log)" >&2
+        exit 1
+    }
 }
 # A named key that cannot sign (unknown, expired, or locked with no agent to give its passphrase)
 # stops the release before anything is made.

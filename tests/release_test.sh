@@ -64,8 +64,9 @@ items() # the "* " or "- " items of a changelog entry on standard input, each on
          item && NF && $0 != "." { sub(/^ */, ""); item = item " " $0 }
          END { if (item) print item }'
 }
-epoch=$(dpkg-parsechangelog -l "$changelog" -STimestamp)
-expected_header="* $(LC_ALL=C date -u -d "@$epoch" '+%a %b %d %Y') $(dpkg-parsechangelog -l "$changelog" -SMaintainer) - $version-1"
+# The entry's day as the changelog writes it, in its own time zone: "Sun, 13 Dec 2026 ..." is "Sun Dec 13 2026".
+read -r weekday day month year _ <<<"$(dpkg-parsechangelog -l "$changelog" -SDate)"
+expected_header="* ${weekday%,} $month $day $year $(dpkg-parsechangelog -l "$changelog" -SMaintainer) - $version-1"
 expected_items=$(dpkg-parsechangelog -l "$changelog" -SChanges | items)
 query() { rpm -qp --queryformat "$2" "$1" 2>/dev/null; } # RPM_PACKAGE FORMAT
 for rpm in "$dist"/*.rpm; do

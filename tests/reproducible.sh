@@ -17,6 +17,7 @@
 # Usage: tests/reproducible.sh PRESET | --check
 set -euo pipefail
 cd "$(dirname "$0")/.."
+[[ $# -eq 1 ]] || { echo "Usage: tests/reproducible.sh PRESET | --check" >&2; exit 2; }
 
 scratch=$(mktemp -d)
 first=$scratch/first/scroller second=$scratch/then/a/second
@@ -192,6 +193,9 @@ for unusable in 0123456789ABCDEF0123456789ABCDEF01234567 "${keys[@]:1}"; do
     fi
     cat "$scratch/said"
     [ "$(wc -l <"$scratch/said")" = 1 ] || { echo "FAIL: more than one line for the key $unusable"; exit 1; }
+    # Said by the key's probe, before anything is made, not by the signing at the end.
+    grep -q "^scripts/release.sh: cannot sign with the key $unusable: " "$scratch/said" ||
+        { echo "FAIL: the key $unusable was not refused before the release was made"; exit 1; }
     [ ! -e "$scratch/unusable/dist" ] || { echo "FAIL: a dist/ was left with the key $unusable"; exit 1; }
 done
 
