@@ -96,9 +96,8 @@ listed=$(sed 's/^[0-9a-f]\{64\}  //' "$release/SHA256SUMS")
     { echo "FAIL: SHA256SUMS lists $listed"; exit 1; }
 (cd "$release" && sha256sum --check --quiet SHA256SUMS)
 
-echo "== The release holds exactly the files the README's install table names"
-# shellcheck disable=SC2016 # Markdown's backquotes
-named=$(grep -o '`scroller[-_][^` ]*[.]\(deb\|rpm\|tar[.]gz\|zip\)`' "$first/README.md" | tr -d '`' | LC_ALL=C sort -u)
+echo "== The release holds exactly the files the README names, in its install table and its commands"
+named=$(grep -o 'scroller[-_][0-9][0-9A-Za-z._-]*[.]\(deb\|rpm\|tar[.]gz\|zip\)' "$first/README.md" | LC_ALL=C sort -u)
 [ "$named" = "$(find "$release" -type f ! -name 'SHA256SUMS*' -printf '%f\n' | LC_ALL=C sort)" ] ||
     { echo "FAIL: the README names $named"; exit 1; }
 

@@ -45,8 +45,9 @@ check() {
     [ "$stated" = "$4" ] || fail "$(basename "$1") says $(echo "$stated" | tr '\n' ' ')for $2, not $4"
     echo "ok: $(basename "$1"): $2, $4"
 }
-# says DOCUMENT LINE: DOCUMENT holds LINE, as the program writes it.
+# says DOCUMENT LINE: DOCUMENT holds LINE, as the program writes it (which must have written one).
 says() {
+    [ -n "$2" ] || fail "the program wrote no line for $(basename "$1") to say"
     tr '\n' ' ' <"$1" | grep -qF "$2" || fail "$(basename "$1") does not say \"$2\""
     echo "ok: $(basename "$1"): \"$2\""
 }
@@ -72,8 +73,7 @@ check "$readme" "the pause on older Windows" "Sleep($N)" "$pause_ms"
 check "$readme" "the C library the packages need" "C library $N or later" "$glibc"
 # The release's files the README's table names (scripts/release.sh makes them; tests/reproducible.sh
 # checks that it makes exactly these) carry this version.
-# shellcheck disable=SC2016 # Markdown's backquotes
-names=$(grep -o '`scroller[-_][^` ]*[.]\(deb\|rpm\|tar[.]gz\|zip\)`' "$readme" | tr -d '`' | sort -u)
+names=$(grep -o 'scroller[-_][0-9][0-9A-Za-z._-]*[.]\(deb\|rpm\|tar[.]gz\|zip\)' "$readme" | sort -u)
 [ "$(echo "$names" | wc -l)" -ge 9 ] || fail "the README names only $names"
 for name in $names; do
     case $name in

@@ -6,11 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <ostream>
-#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -21,6 +21,37 @@ namespace {
 std::string rtrim(std::string_view line)
 {
     return std::string(line.substr(0, line.find_last_not_of(' ') + 1));
+}
+
+// A frame's window, as it stands on the line: the characters it shows, then the blanks earlier
+// frames left beyond a short one.
+std::string window_at(std::string_view text, std::size_t position)
+{
+    std::string window(text.substr(std::min(position, text.size()), figures::window));
+    window.resize(figures::window, ' ');
+    return window;
+}
+
+// Whether the first `figures::window` columns of `line` are what a frame leaves on the line, or,
+// looked at while the terminal draws the next frame, its first characters over the rest of the one
+// before: a terminal draws what it has read, and one that falls behind may read a frame in two
+// pieces.
+bool shows_a_frame(std::string_view text, std::string line)
+{
+    line.resize(figures::window, ' ');
+    for (std::size_t position = 0; position < text.size(); ++position) {
+        const std::string before = window_at(text, position);
+        const std::string after = window_at(text, position + 1);
+        std::size_t drawn = 0; // how far the next frame may have got
+        while (drawn < line.size() && line[drawn] == after[drawn])
+            ++drawn;
+        std::size_t left = line.size(); // from where on the frame before still shows
+        while (left > 0 && line[left - 1] == before[left - 1])
+            --left;
+        if (left <= drawn)
+            return true;
+    }
+    return false;
 }
 
 // `word` as one word for the shell.
@@ -94,9 +125,6 @@ TEST_P(ScrollerOnATerminal, ShowsOnlyWindowsOfTheText)
          shell_word(LIBFAKETIME) + " " + shell_word(status_file_));
 
     const std::string_view text{scroll_text, sizeof scroll_text - 1};
-    std::set<std::string> windows; // every line a frame can leave on the screen
-    for (std::size_t position = 0; position < text.size(); ++position)
-        windows.insert(rtrim(text.substr(position, figures::window)));
 
     int text_seen = 0;
     std::string status;
@@ -108,7 +136,7 @@ TEST_P(ScrollerOnATerminal, ShowsOnlyWindowsOfTheText)
         if (!status.empty())
             break;
         // Columns past the window hold only what the terminal echoes, such as "^C".
-        EXPECT_EQ(windows.count(rtrim(std::string_view(line).substr(0, figures::window))), 1U)
+        EXPECT_TRUE(shows_a_frame(text, line.substr(0, std::min<std::size_t>(line.size(), figures::window))))
             << "the line shows no window of the text: [" << line << "]";
         text_seen += line.empty() ? 0 : 1;
         if (text_seen == 10 && !expected.action.empty())
