@@ -1,12 +1,12 @@
 #!/bin/sh
-# Checks what README.md and the manual page state against what the real scroller does and against
+# Checks what README.md, the manual page and the Windows zips' README.txt state against what the real scroller does and against
 # tests/figures: the bytes, characters, steps, widths and blocks against a sped-up run into a file
 # with its writes traced; its exit statuses and error lines against runs into a full disk and into a
 # pipe without a reader (SIGPIPE ignored); the pace, the show's length and the C library version
 # against the figures; and the release's file names in the README against the version.
-# Usage: docs_test.sh FIGURES VERSION README MANUAL SCROLLER LIBFAKETIME STRACE
+# Usage: docs_test.sh FIGURES VERSION README MANUAL WINDOWS_README SCROLLER LIBFAKETIME STRACE
 set -eu
-figures=$1 version=$2 readme=$3 manual=$4 scroller=$5 libfaketime=$6 strace=$7
+figures=$1 version=$2 readme=$3 manual=$4 windows_readme=$5 scroller=$6 libfaketime=$7 strace=$8
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -71,6 +71,9 @@ check "$readme" "the narrowest console" "at least $N columns wide" "$((widest + 
 check "$readme" "the show's length" "lasts $N s" "$show"
 check "$readme" "the pause on older Windows" "Sleep($N)" "$pause_ms"
 check "$readme" "the C library the packages need" "C library $N or later" "$glibc"
+check "$windows_readme" "the window's width" "window $N characters wide" "$widest"
+check "$windows_readme" "the pace" "[Ee]very $N ms" "$pause_ms"
+check "$windows_readme" "the narrowest console" "at least $N columns wide" "$((widest + 1))"
 # The release's files the README's table names (scripts/release.sh makes them; tests/reproducible.sh
 # checks that it makes exactly these) carry this version.
 names=$(grep -o 'scroller[-_][0-9][0-9A-Za-z._-]*[.]\(deb\|rpm\|tar[.]gz\|zip\)' "$readme" | sort -u)
