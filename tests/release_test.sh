@@ -7,7 +7,7 @@
 #   stream (tests/posix/package_test.sh);
 # - each static tarball holds one folder with bin/scroller, its manual page and the license; its
 #   scroller is hardened as far as a static program shows it, and, alone in an empty root directory
-#   (no C library, no /dev), writes the expected first 4,096-byte block at its real pace;
+#   (no C library, no /dev), writes the expected first block at its real pace;
 # - each RPM package passes rpmlint, holds the program, its manual page and the license, requires
 #   nothing but the C library, and its scroller, unpacked, passes hardening-check and writes the
 #   whole expected stream.
@@ -111,12 +111,12 @@ $name/share/man/man1/scroller.1.gz" ] || fail "$(basename "$tarball") holds: $fi
     cp "$scratch/$name/bin/scroller" "$root/"
     chroot "$root" /scroller >"$scratch/$processor-out" &
     for _ in $(seq 200); do # at most 20 s for the 5.2 s the first block takes
-        [ "$(stat -c %s "$scratch/$processor-out")" -lt 4096 ] || break
+        [ "$(stat -c %s "$scratch/$processor-out")" -lt "$block" ] || break
         sleep 0.1
     done
     kill "$!" 2>/dev/null || true # unless it has ended already
     wait "$!" || true
-    [ "$(stat -c %s "$scratch/$processor-out")" -eq 4096 ] ||
+    [ "$(stat -c %s "$scratch/$processor-out")" -eq "$block" ] ||
         fail "$name/bin/scroller wrote $(stat -c %s "$scratch/$processor-out") bytes in an empty root, not one block"
     [ "$(sha256sum <"$scratch/$processor-out")" = "$first_block_sha256  -" ] ||
         fail "$name/bin/scroller wrote the wrong first block"
