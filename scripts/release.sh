@@ -4,10 +4,17 @@
 # signed as SHA256SUMS.asc with the OpenPGP key SCROLLER_SIGNING_KEY names, if it names one. The
 # source tarball holds exactly the files git tracks (or, in an unpacked tarball with no git, the
 # files it holds), and the rest is built from that tarball, unpacked in a scratch directory, with
-# the program-only presets. Every file time is the release's date, that of the top entry of
-# doc/changelog, unless SOURCE_DATE_EPOCH says otherwise, so the same sources give the same bytes
-# wherever, whenever and by whomever they are released. dist/ appears only once all of it is made:
-# a step that fails stops the release with one line naming it, and leaves no dist/ of its own.
+# the program-only presets. dist/ appears only once all of it is made: a step that fails stops the
+# release with one line naming it, and leaves no dist/ of its own. It prints what it made, and keeps
+# all its installs and builds said in build/release.log.
+# The same sources give the same bytes wherever, whenever and by whomever they are released, from a
+# checkout or from the unpacked tarball: no build path is compiled in (cmake/reproducible.cmake), no
+# link time goes into an .exe; the release runs with umask 022 in the C locale, so that file modes
+# and the order of every file list are the same for everyone; every archive gives its files to user
+# and group 0 (cpack runs under fakeroot); the RPM packages name no build host; and every file time,
+# in whatever time zone, is the release's date, that of the top entry of doc/changelog as
+# cmake/release_date.cmake reads it, unless SOURCE_DATE_EPOCH says otherwise. The manual page's date
+# is that date too.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 top=$PWD
@@ -16,14 +23,18 @@ top=$PWD
 export LC_ALL=C
 umask 022
 
+mkdir -p build
+log=$top/build/release.log
+: >"$log"
 # Installs the packages given, when missing; what cannot be installed stops the release with one
 # line naming the packages it was installing, and apt's last.
 install() # PACKAGE...
 {
     local said
     said=$(scripts/install-missing-packages.sh "$@" 2>&1) ||
-        { echo "scripts/release.sh: cannot install $(sed -n 's/^Installing //p' <<<"$said"): $(tail -n 1 <<<"$said")" >&2; exit 1; }
-    [ -z "$said" ] || echo "$said"
+        { echo "scripts/release.sh: cannot install $(sed -n 's/^Installing //p' <<<"$said"): $(tail -n 1 <<<"$said") (all it said: build/release.log)" >&2
+          echo "$said" >>"$log"; exit 1; }
+    [ -z "$said" ] || echo "$said" >>"$log"
 }
 # Everything the release uses beyond a minimal Debian 12 (and git, in a checkout). make: the presets'
 # build program. libc6:arm64, from Debian's multiarch: dpkg-shlibdeps reads the arm64 package's
@@ -47,16 +58,17 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 made=$scratch/dist
 mkdir "$made"
-# Runs one step of the release with its output kept aside: if it fails, the release stops with one
-# line naming the step and the last line the step printed, and keeps all it printed in
-# build/release.log.
+# Runs one step of the release with all it says in build/release.log: if it fails, the release
+# stops with one line naming the step and the last line the step printed.
 step() # WHAT COMMAND...
 {
+    echo "== $1" >>"$log"
     "${@:2}" >"$scratch/said" 2>&1 || {
-        mkdir -p "$top/build" && cp "$scratch/said" "$top/build/release.log"
+        cat "$scratch/said" >>"$log"
         echo "scripts/release.sh: $1 failed: $(tail -n 1 "$scratch/said") (all it said: build/release.log)" >&2
         exit 1
     }
+    cat "$scratch/said" >>"$log"
 }
 # A named key that cannot sign (unknown, expired, or locked with no agent to give its passphrase)
 # stops the release before anything is made.
@@ -87,7 +99,6 @@ step "unpacking the source tarball" tar -xzf "$made/$name.tar.gz" -C "$scratch"
 cd "$scratch/$name"
 for preset in release:DEB\;RPM linux-arm64-release:DEB\;RPM linux-x86_64-static-release:TGZ \
     linux-aarch64-static-release:TGZ windows-x86-release:ZIP windows-x64-release:ZIP; do
-    echo "Building ${preset%:*}"
     step "configuring ${preset%:*}" cmake --preset "${preset%:*}"
     step "building ${preset%:*}" cmake --build --preset "${preset%:*}"
     step "packaging ${preset%:*}" env -C "build/${preset%:*}" fakeroot cpack -G "${preset#*:}"

@@ -6,8 +6,8 @@
 #include <fcntl.h>
 #include <io.h>
 
-// Sleep wakes on the system timer's tick, 15.625 ms unless some program has asked for a finer one,
-// so Sleep(100) lasts anywhere from 93.75 to 109.4 ms. A high-resolution waitable timer (Windows 10
+// Sleep wakes on the system timer's tick, so Sleep(100) may end early or late by up to a tick
+// (README.md, "Platforms and pace", gives the figures). A high-resolution waitable timer (Windows 10
 // 1803 and later) wakes when asked, without changing the tick for the whole system as
 // timeBeginPeriod would. One is made for each pause and closed after it: the run holds nothing
 // between steps, and where none can be had (an older Windows refuses the flag, or handles have run

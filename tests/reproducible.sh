@@ -9,15 +9,14 @@
 #    tarball, unpacked in another directory some seconds later with no git there, must give the
 #    same SHA256SUMS, signed with a throwaway key so that gpgv verifies it (and a key that cannot
 #    sign, at once or only at the end, stops the release); and there, from the tarball alone, the
-#    program builds with the README's command and the given preset's tests pass. This is where the
-#    test command runs those tests.
+#    program builds with the README's command and CONTRIBUTING's quick loop passes.
 # Between the two, the files of the release are checked as users get them (tests/release_test.sh).
 # If reprotest fails, this ends with one line naming its log, and leaves nothing of reprotest's.
 # With --check, it only proves that FUSE works here as reprotest uses it, or says in one line why not.
-# Usage: tests/reproducible.sh PRESET | --check
+# Usage: tests/reproducible.sh [--check]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[[ $# -eq 1 ]] || { echo "Usage: tests/reproducible.sh PRESET | --check" >&2; exit 2; }
+[[ $# -eq 0 || $1 == --check ]] || { echo "Usage: tests/reproducible.sh [--check]" >&2; exit 2; }
 
 scratch=$(mktemp -d)
 first=$scratch/first/scroller second=$scratch/then/a/second
@@ -43,6 +42,10 @@ trap cleanup EXIT
 other=scroller-releaser locale=et_EE.UTF-8
 getent passwd "$other" >/dev/null ||
     "${as_root[@]}" useradd --system --user-group --home-dir /nonexistent --shell /usr/sbin/nologin "$other"
+# The host name reprotest gives the second build, which sudo looks up at every call there, and warns
+# about when it cannot: it is this machine, as its own name is.
+host=reprotest-capture-hostname
+getent hosts "$host" >/dev/null || echo "127.0.1.1 $host" | "${as_root[@]}" tee -a /etc/hosts >/dev/null
 # It mounts reprotest's shuffled file system through fusermount3, which needs /dev/fuse open to every
 # user, as Debian's udev leaves it (mode 0666; a machine without udev has 0600 until it restarts).
 [ "$(stat -c %a /dev/fuse)" = 666 ] || "${as_root[@]}" chmod 0666 /dev/fuse
@@ -51,7 +54,7 @@ getent passwd "$other" >/dev/null ||
 chmod 0755 "$scratch"
 mkdir -m 1777 "$scratch/tmp"
 
-if [[ $1 == --check ]]; then
+if [[ ${1-} == --check ]]; then
     # As reprotest does: the other user mounts a directory through disorderfs, lists it, and
     # unmounts it with fusermount, which reads /etc/mtab.
     fuse=$scratch/tmp/fuse
@@ -64,8 +67,6 @@ if [[ $1 == --check ]]; then
     fi
     exit 0
 fi
-preset=$1
-
 echo "== The release made twice by reprotest, the second time with its variations"
 [ "$(LC_ALL=$locale locale charmap 2>/dev/null)" = UTF-8 ] ||
     { echo "FAIL: no $locale locale here (Debian's locales-all has it)"; exit 1; }
@@ -216,11 +217,9 @@ cat "$scratch/said"
     { echo "FAIL: not one line naming the signing"; exit 1; }
 [ ! -e "$scratch/unusable/dist" ] || { echo "FAIL: a dist/ was left by a release that could not sign"; exit 1; }
 
-echo "== From the source tarball: the README's run command builds, and the $preset preset's tests pass"
+echo "== From the source tarball: the README's run command builds, and the quick loop passes"
 cd "$second"
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
-tests/configure.sh "$preset" >/dev/null
-cmake --build --preset "$preset" >/dev/null
-ctest --preset "$preset"
-echo "ok: the same release from git and from its tarball; the tarball builds and passes its tests"
+cmake --workflow --preset quick
+echo "ok: $(sed -n '$=' "$release/SHA256SUMS") files and SHA256SUMS, the same from git, from its tarball and with reprotest's variations: $(sed 's/^[0-9a-f]*  //' "$release/SHA256SUMS" | tr '\n' ' ')"

@@ -1,18 +1,31 @@
 #!/usr/bin/env bash
-# The test command: installs what the builds and the tests need, when missing, builds and tests
-# every preset with every test required (tests/configure.sh), then makes the release and checks it
-# (tests/reproducible.sh), where the default preset is tested. What it needs of the machine is in
-# CONTRIBUTING.md; what each preset and test checks, in tests/README.md.
-# With --presets, it only names the presets it builds and tests, one a line.
+# The test command: installs what the builds and the tests need, when missing, runs the workflow of
+# every tested preset (configure, build, test) with every test required, then makes the release and
+# checks it (tests/reproducible.sh). What it needs of the machine is in CONTRIBUTING.md; what each
+# preset and test checks, in tests/README.md.
+# It prints one line for each stage, saying what it proved; all each stage says goes to its log in
+# build/logs, which a failure names, with the log's last lines.
+# With --presets, it only names the tested presets, one a line.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# Every tested preset of CMakePresets.json, each built and tested here (tests/presets_test.py checks
-# that none is missing); the last one from the release's source tarball, by tests/reproducible.sh.
-presets=(asan clang linux-arm64 windows-x86 windows-x64)
-from_tarball=default
+# The tested presets: every configure preset of CMakePresets.json that is not hidden and is built,
+# directly or through others, on the hidden base `tested`. Each has a workflow preset of its name.
+tested_presets()
+{
+    python3 - CMakePresets.json <<'PYTHON'
+import json, sys
+presets = {preset["name"]: preset for preset in json.load(open(sys.argv[1]))["configurePresets"]}
+def bases(name):
+    inherits = presets[name].get("inherits", [])
+    direct = [inherits] if isinstance(inherits, str) else inherits
+    return set(direct).union(*(bases(base) for base in direct))
+print("\n".join(name for name, preset in presets.items() if not preset.get("hidden") and "tested" in bases(name)))
+PYTHON
+}
 if [[ ${1-} == --presets ]]; then
-    printf '%s\n' "${presets[@]}" "$from_tarball"
+    command -v python3 >/dev/null || { echo "tests/run.sh: --presets needs python3" >&2; exit 1; }
+    tested_presets
     exit
 fi
 
@@ -31,26 +44,47 @@ need "FUSE (/dev/fuse)" "reprotest shuffles the order of directory entries throu
 need "/etc/mtab" "fusermount reads it to undo reprotest's FUSE mount as another user (ln -s ../proc/self/mounts /etc/mtab)" \
     test -e /etc/mtab
 scripts/install-emulation.sh --check # binfmt_misc, where the kernel does not run arm64 or i386 programs yet
-# Last, FUSE proved as reprotest uses it, with the few packages that takes: a real mount by the
-# releasing user, then undone.
-scripts/install-missing-packages.sh disorderfs fuse3 sudo
-tests/reproducible.sh --check
 
+logs=build/logs
+rm -rf "$logs"
+mkdir -p "$logs"
+# Runs one stage with all it says kept in its log. A stage that passes prints one line: what it
+# proves, with the count of tests that passed, or the last line it began with "ok: ", and its time.
+# One that fails shows its log's last lines and stops the test command with a line naming that log.
+stage() # NAME WHAT_IT_PROVES COMMAND...
+{
+    local log=$logs/$1.log started=$SECONDS
+    if ! "${@:3}" >"$log" 2>&1; then
+        tail -n 30 "$log" >&2
+        echo "tests/run.sh: FAIL: $2 (all it said: $log)" >&2
+        exit 1
+    fi
+    local details
+    details=$(sed -n 's/^100% tests passed, 0 tests failed out of \([0-9]*\)$/: \1 tests passed/p; s/^ok: /: /p' "$log" | tail -n 1)
+    echo "ok: $2$details ($((SECONDS - started)) s)"
+}
+
+# FUSE proved as reprotest uses it, with the few packages that takes: a real mount by the releasing
+# user, then undone. Then every package the builds and the tests need, and the emulators.
+stage fuse "FUSE mounts as reprotest mounts" \
+    bash -c 'scripts/install-missing-packages.sh disorderfs fuse3 sudo && tests/reproducible.sh --check'
 # libc6-dbg: valgrind cannot start without the dynamic linker's symbols. disorderfs and fuse3:
 # reprotest's shuffled directory order; sudo: its other user; locales-all: its other locale.
 # devscripts: hardening-check. shellcheck: the shell scripts' check. strace: the traced pace, and the
 # writes the manual page's figures are checked against. rpm, rpmlint, cpio and file: the RPM packages'
 # and the static programs' checks. gnupg: the signed release's throwaway key.
-scripts/install-missing-packages.sh cmake g++ clang clang-tidy cppcheck valgrind libc6-dbg libgtest-dev googletest \
-    faketime tmux strace dpkg-dev groff-base lintian python3 g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 \
-    reprotest disorderfs fuse3 sudo locales-all devscripts g++-aarch64-linux-gnu shellcheck rpm rpmlint cpio \
-    file gnupg
-scripts/install-emulation.sh
+stage packages "every package the tests need is installed" scripts/install-missing-packages.sh cmake g++ clang \
+    clang-tidy cppcheck valgrind libc6-dbg libgtest-dev googletest faketime tmux strace dpkg-dev groff-base lintian \
+    python3 g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 reprotest disorderfs fuse3 sudo locales-all \
+    devscripts g++-aarch64-linux-gnu shellcheck rpm rpmlint cpio file gnupg
+stage emulation "this machine runs arm64 and 32-bit Windows programs" scripts/install-emulation.sh
 
+# Every test required: a tool missing stops the configure.
+export SCROLLER_REQUIRE_ALL_TESTS=ON
+mapfile -t presets < <(tested_presets)
+((${#presets[@]})) || { echo "tests/run.sh: no tested preset in CMakePresets.json" >&2; exit 1; }
 for preset in "${presets[@]}"; do
-    tests/configure.sh "$preset"
-    cmake --build --preset "$preset"
-    ctest --preset "$preset"
+    stage "$preset" "the $preset preset builds without a warning and passes every test" \
+        cmake --workflow --preset "$preset"
 done
-
-tests/reproducible.sh "$from_tarball"
+stage release "the release" tests/reproducible.sh
