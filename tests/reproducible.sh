@@ -44,7 +44,7 @@ getent passwd "$other" >/dev/null ||
     "${as_root[@]}" useradd --system --user-group --home-dir /nonexistent --shell /usr/sbin/nologin "$other"
 # The host name reprotest gives the second build, which sudo looks up at every call there, and warns
 # about when it cannot: it is this machine, as its own name is.
-host=reprotest-capture-hostname
+host="reprotest-capture-hostname"
 getent hosts "$host" >/dev/null || echo "127.0.1.1 $host" | "${as_root[@]}" tee -a /etc/hosts >/dev/null
 # It mounts reprotest's shuffled file system through fusermount3, which needs /dev/fuse open to every
 # user, as Debian's udev leaves it (mode 0666; a machine without udev has 0600 until it restarts).
