@@ -4,19 +4,17 @@
 # with its writes traced; its exit statuses and error lines against runs into a full disk and into a
 # pipe without a reader (SIGPIPE ignored); the pace, the show's length and the C library version
 # against the figures; and the release's file names in the README against the version.
-# Usage: docs_test.sh FIGURES VERSION README MANUAL WINDOWS_README SCROLLER LIBFAKETIME STRACE
+# Usage: docs_test.sh VERSION README MANUAL WINDOWS_README SCROLLER LIBFAKETIME STRACE
 set -eu
-figures=$1 version=$2 readme=$3 manual=$4 windows_readme=$5 scroller=$6 libfaketime=$7 strace=$8
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+version=$1 readme=$2 manual=$3 windows_readme=$4 scroller=$5 libfaketime=$6 strace=$7
+tests=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tests/support.sh
+. "$tests/support.sh"
 export LC_ALL=C
-# shellcheck source=tests/figures
-. "$figures"
 
 done_status=0
-"$strace" -qq -e trace=write -e signal=none -o "$scratch/trace" \
-    -E LD_PRELOAD="$libfaketime" -E FAKETIME='+0 x1000' "$scroller" >"$scratch/out" || done_status=$?
+sped_up "the scroller under strace" "$libfaketime" \
+    "$strace" -qq -e trace=write -e signal=none -o "$scratch/trace" "$scroller" >"$scratch/out" || done_status=$?
 bytes_written=$(wc -c <"$scratch/out")
 frames=$(tr -cd '\r' <"$scratch/out" | wc -c)
 widest=$(tr '\r' '\n' <"$scratch/out" | awk 'length > widest { widest = length } END { print widest + 0 }')
@@ -24,15 +22,17 @@ sed -n 's/^write(1, .* = \([0-9]*\)$/\1/p' "$scratch/trace" >"$scratch/writes"
 blocks=$(sed '$d' "$scratch/writes" | sort -u)
 echo "The program exited with $done_status and wrote $bytes_written bytes, $frames frames, the widest $widest wide, in $(wc -l <"$scratch/writes") writes"
 
-# Into a full disk, and into a pipe whose reader has gone with SIGPIPE ignored.
+# Into a full disk, and into a pipe whose reader has gone with SIGPIPE ignored: a named pipe that
+# `true` opens, which the scroller's open waits for, and closes.
 full_status=0
-LD_PRELOAD=$libfaketime FAKETIME='+0 x1000' "$scroller" >/dev/full 2>"$scratch/full" || full_status=$?
-{
-    status=0
-    (trap '' PIPE && LD_PRELOAD=$libfaketime FAKETIME='+0 x1000' exec "$scroller") 2>"$scratch/pipe" || status=$?
-    echo "$status" >"$scratch/pipe_status"
-} | true
-full_line=$(cat "$scratch/full") pipe_line=$(cat "$scratch/pipe") pipe_status=$(cat "$scratch/pipe_status")
+sped_up "the scroller into /dev/full" "$libfaketime" "$scroller" >/dev/full 2>"$scratch/full" || full_status=$?
+mkfifo "$scratch/fifo"
+true <"$scratch/fifo" &
+pipe_status=0
+trap '' PIPE # for the scroller, which inherits it
+sped_up "the scroller into a closed pipe" "$libfaketime" "$scroller" >"$scratch/fifo" 2>"$scratch/pipe" || pipe_status=$?
+trap - PIPE
+full_line=$(cat "$scratch/full") pipe_line=$(cat "$scratch/pipe")
 echo "Into /dev/full: status $full_status, \"$full_line\"; into a closed pipe: status $pipe_status, \"$pipe_line\""
 
 # check DOCUMENT WHAT PHRASES EXPECTED: every number DOCUMENT gives where one of PHRASES (joined by
