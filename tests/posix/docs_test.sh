@@ -3,7 +3,8 @@
 # tests/figures: the bytes, characters, steps, widths and blocks against a sped-up run into a file
 # with its writes traced; its exit statuses and error lines against runs into a full disk and into a
 # pipe without a reader (SIGPIPE ignored); the pace, the show's length and the C library version
-# against the figures; and the release's file names in the README against the version.
+# against the figures, and so the show's length in words; and the release's file names in the
+# README against the version.
 # Usage: docs_test.sh VERSION README MANUAL WINDOWS_README SCROLLER LIBFAKETIME STRACE
 set -eu
 version=$1 readme=$2 manual=$3 windows_readme=$4 scroller=$5 libfaketime=$6 strace=$7
@@ -52,6 +53,30 @@ says() {
     echo "ok: $(basename "$1"): \"$2\""
 }
 show=$(awk "BEGIN { print $characters * $pause_ms / 1000 }")
+# The show's length in words: the whole and half minutes below it, spelled out, and "a little over"
+# them unless it is exactly that.
+numbers='one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen seventeen eighteen nineteen twenty'
+halves=$((characters * pause_ms / 30000))
+whole=$((halves / 2))
+if [ "$whole" -lt 1 ] || [ "$whole" -gt 20 ]; then fail "no words here for a show of $show s"; fi
+in_words=$(echo "$numbers" | cut -d ' ' -f "$whole")
+if [ $((halves % 2)) -eq 1 ]; then
+    in_words="$in_words and a half minutes"
+elif [ "$whole" -eq 1 ]; then
+    in_words="$in_words minute"
+else
+    in_words="$in_words minutes"
+fi
+[ $((halves * 30000)) -eq $((characters * pause_ms)) ] || in_words="a little over $in_words"
+# says_length DOCUMENT: every length in minutes DOCUMENT gives in words is the show's, and it gives one.
+says_length() {
+    stated=$(tr '\n' ' ' <"$1" | tr -s ' ' |
+        grep -io "\(a little over \)\?\<\($(echo "$numbers" | sed 's/ /\\|/g')\)\( and a half\)\? minutes\?" |
+        tr '[:upper:]' '[:lower:]' | sort -u)
+    [ -n "$stated" ] || fail "$(basename "$1") does not say how long the show lasts in words ($in_words)"
+    [ "$stated" = "$in_words" ] || fail "$(basename "$1") says the show lasts $(echo "$stated" | paste -s -d ';' -), not $in_words"
+    echo "ok: $(basename "$1"): the show lasts $in_words"
+}
 
 for document in "$readme" "$manual"; do
     check "$document" "the bytes in all" "$N bytes in all\|$N in all" "$bytes_written"
@@ -69,6 +94,9 @@ done
 check "$manual" "the status into a closed pipe" "and status $N" "$pipe_status"
 check "$readme" "the narrowest console" "at least $N columns wide" "$((widest + 1))"
 check "$readme" "the show's length" "lasts $N s" "$show"
+for document in "$readme" "$manual" "$windows_readme"; do
+    says_length "$document"
+done
 check "$readme" "the pause on older Windows" "Sleep($N)" "$pause_ms"
 check "$readme" "the C library the packages need" "C library $N or later" "$glibc"
 check "$windows_readme" "the window's width" "window $N characters wide" "$widest"
