@@ -53,7 +53,11 @@ hardened() {
     for hardened_protection in "Position Independent Executable" "Stack protected" "Fortify Source functions" \
         "Read-only relocations" "Immediate binding"; do
         [ "$hardened_protection/$2" != "Fortify Source functions/no" ] || continue
-        echo "$hardened_found" | grep -q "^ $hardened_protection: yes" || fail "$3: $hardened_protection: not yes"
+        case $hardened_found in
+        *"
+ $hardened_protection: yes"*) ;;
+        *) fail "$3: $hardened_protection: not yes" ;;
+        esac
     done
 }
 
