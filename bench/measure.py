@@ -17,7 +17,10 @@ import tempfile
 import time
 
 SCROLLER, BARE_LOOP, LIBFAKETIME = sys.argv[1:4]
-SPED_UP = {"LD_PRELOAD": LIBFAKETIME, "FAKETIME": "+0 x1000"}
+# The figures the tests pin (name=value lines), among them the speed-up of the sped-up runs.
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "figures")) as figures:
+    FIGURES = dict(line.split("=", 1) for line in figures.read().splitlines() if re.match(r"[a-z0-9_]+=", line))
+SPED_UP = {"LD_PRELOAD": LIBFAKETIME, "FAKETIME": f"+0 x{FIGURES['speedup']}"}
 
 
 def on_terminal(argv, env=None):

@@ -15,13 +15,10 @@
 # Usage: release_test.sh DIST_DIR SOURCE_DIR
 set -euo pipefail
 dist=$1 source=$2
-figures=$source/tests/figures license=$source/LICENSE changelog=$source/doc/changelog
-here=$(dirname "$0")
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-# shellcheck source=tests/figures
-. "$figures"
+license=$source/LICENSE changelog=$source/doc/changelog
+tests=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/support.sh
+. "$tests/support.sh"
 
 # What the sources say: the version, the top entry of the changelog, the license's name and holder,
 # and the packages' contact address.
@@ -83,7 +80,7 @@ echo "ok: every file of the release is version $version, with the changelog, lic
 for deb in "$dist"/*.deb; do
     architecture=$(dpkg-deb -f "$deb" Architecture)
     multiarch=$(dpkg-architecture -a "$architecture" -qDEB_HOST_MULTIARCH 2>/dev/null)
-    "$here/posix/package_test.sh" "$deb" "$version" "/usr/lib/$multiarch/faketime/libfaketime.so.1" "$source" yes \
+    "$tests/posix/package_test.sh" "$deb" "$version" "/usr/lib/$multiarch/faketime/libfaketime.so.1" "$source" yes \
         "$architecture" || fail "$(basename "$deb")"
 done
 
@@ -103,8 +100,7 @@ $name/share/man/man1/scroller.1.gz" ] || fail "$(basename "$tarball") holds: $fi
         fail "$name/bin/scroller is not a static position-independent program"
     readelf -lW "$scratch/$name/bin/scroller" | grep -q GNU_RELRO || fail "$name/bin/scroller has no read-only relocations"
     readelf -dW "$scratch/$name/bin/scroller" | grep -q 'FLAGS.*BIND_NOW' || fail "$name/bin/scroller is not bound at start"
-    [ "$(readelf -lW "$scratch/$name/bin/scroller" | awk '$1 == "GNU_STACK" { print $7 }')" = RW ] ||
-        fail "$name/bin/scroller's stack is executable"
+    stack_not_executable "$scratch/$name/bin/scroller" "$name/bin/scroller"
 
     root=$scratch/$processor-root
     mkdir "$root"
@@ -146,12 +142,8 @@ for architecture in x86_64:x86_64-linux-gnu aarch64:aarch64-linux-gnu; do
 ./usr/share/man/man1/scroller.1.gz" ] || fail "$(basename "$rpm") holds: $files"
     cmp "$root/usr/share/doc/scroller/LICENSE" "$license" || fail "the license in $(basename "$rpm")"
     # The same build as the .deb's program, and hardened the same.
-    hardening=$(hardening-check "$root/usr/bin/scroller" 2>/dev/null || true)
-    for protection in "Position Independent Executable" "Stack protected" "Fortify Source functions" \
-        "Read-only relocations" "Immediate binding"; do
-        grep -q "^ $protection: yes" <<<"$hardening" || fail "the scroller of $(basename "$rpm"): $protection: not yes"
-    done
-    FAKETIME='+0 x1000' LD_PRELOAD=/usr/lib/${architecture#*:}/faketime/libfaketime.so.1 \
+    hardened "$root/usr/bin/scroller" yes "the scroller of $(basename "$rpm")"
+    sped_up "the scroller of $(basename "$rpm")" "/usr/lib/${architecture#*:}/faketime/libfaketime.so.1" \
         "$root/usr/bin/scroller" >"$scratch/rpm-stream" || fail "the scroller of $(basename "$rpm") exited with $?"
     [ "$(sha256sum <"$scratch/rpm-stream")" = "$stream_sha256  -" ] ||
         fail "the scroller of $(basename "$rpm") wrote the wrong bytes"

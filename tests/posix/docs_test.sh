@@ -3,20 +3,19 @@
 # tests/figures: the bytes, characters, steps, widths and blocks against a sped-up run into a file
 # with its writes traced; its exit statuses and error lines against runs into a full disk and into a
 # pipe without a reader (SIGPIPE ignored); the pace, the show's length and the C library version
-# against the figures; and the release's file names in the README against the version.
-# Usage: docs_test.sh FIGURES VERSION README MANUAL WINDOWS_README SCROLLER LIBFAKETIME STRACE
+# against the figures, and so the show's length in words; and the release's file names in the
+# README against the version.
+# Usage: docs_test.sh VERSION README MANUAL WINDOWS_README SCROLLER LIBFAKETIME STRACE
 set -eu
-figures=$1 version=$2 readme=$3 manual=$4 windows_readme=$5 scroller=$6 libfaketime=$7 strace=$8
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+version=$1 readme=$2 manual=$3 windows_readme=$4 scroller=$5 libfaketime=$6 strace=$7
+tests=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tests/support.sh
+. "$tests/support.sh"
 export LC_ALL=C
-# shellcheck source=tests/figures
-. "$figures"
 
 done_status=0
-"$strace" -qq -e trace=write -e signal=none -o "$scratch/trace" \
-    -E LD_PRELOAD="$libfaketime" -E FAKETIME='+0 x1000' "$scroller" >"$scratch/out" || done_status=$?
+sped_up "the scroller under strace" "$libfaketime" \
+    "$strace" -qq -e trace=write -e signal=none -o "$scratch/trace" "$scroller" >"$scratch/out" || done_status=$?
 bytes_written=$(wc -c <"$scratch/out")
 frames=$(tr -cd '\r' <"$scratch/out" | wc -c)
 widest=$(tr '\r' '\n' <"$scratch/out" | awk 'length > widest { widest = length } END { print widest + 0 }')
@@ -24,15 +23,17 @@ sed -n 's/^write(1, .* = \([0-9]*\)$/\1/p' "$scratch/trace" >"$scratch/writes"
 blocks=$(sed '$d' "$scratch/writes" | sort -u)
 echo "The program exited with $done_status and wrote $bytes_written bytes, $frames frames, the widest $widest wide, in $(wc -l <"$scratch/writes") writes"
 
-# Into a full disk, and into a pipe whose reader has gone with SIGPIPE ignored.
+# Into a full disk, and into a pipe whose reader has gone with SIGPIPE ignored: a named pipe that
+# `true` opens, which the scroller's open waits for, and closes.
 full_status=0
-LD_PRELOAD=$libfaketime FAKETIME='+0 x1000' "$scroller" >/dev/full 2>"$scratch/full" || full_status=$?
-{
-    status=0
-    (trap '' PIPE && LD_PRELOAD=$libfaketime FAKETIME='+0 x1000' exec "$scroller") 2>"$scratch/pipe" || status=$?
-    echo "$status" >"$scratch/pipe_status"
-} | true
-full_line=$(cat "$scratch/full") pipe_line=$(cat "$scratch/pipe") pipe_status=$(cat "$scratch/pipe_status")
+sped_up "the scroller into /dev/full" "$libfaketime" "$scroller" >/dev/full 2>"$scratch/full" || full_status=$?
+mkfifo "$scratch/fifo"
+true <"$scratch/fifo" &
+pipe_status=0
+trap '' PIPE # for the scroller, which inherits it
+sped_up "the scroller into a closed pipe" "$libfaketime" "$scroller" >"$scratch/fifo" 2>"$scratch/pipe" || pipe_status=$?
+trap - PIPE
+full_line=$(cat "$scratch/full") pipe_line=$(cat "$scratch/pipe")
 echo "Into /dev/full: status $full_status, \"$full_line\"; into a closed pipe: status $pipe_status, \"$pipe_line\""
 
 # check DOCUMENT WHAT PHRASES EXPECTED: every number DOCUMENT gives where one of PHRASES (joined by
@@ -52,6 +53,30 @@ says() {
     echo "ok: $(basename "$1"): \"$2\""
 }
 show=$(awk "BEGIN { print $characters * $pause_ms / 1000 }")
+# The show's length in words: the whole and half minutes below it, spelled out, and "a little over"
+# them unless it is exactly that.
+numbers='one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen seventeen eighteen nineteen twenty'
+halves=$((characters * pause_ms / 30000))
+whole=$((halves / 2))
+if [ "$whole" -lt 1 ] || [ "$whole" -gt 20 ]; then fail "no words here for a show of $show s"; fi
+in_words=$(echo "$numbers" | cut -d ' ' -f "$whole")
+if [ $((halves % 2)) -eq 1 ]; then
+    in_words="$in_words and a half minutes"
+elif [ "$whole" -eq 1 ]; then
+    in_words="$in_words minute"
+else
+    in_words="$in_words minutes"
+fi
+[ $((halves * 30000)) -eq $((characters * pause_ms)) ] || in_words="a little over $in_words"
+# says_length DOCUMENT: every length in minutes DOCUMENT gives in words is the show's, and it gives one.
+says_length() {
+    stated=$(tr '\n' ' ' <"$1" | tr -s ' ' |
+        grep -io "\(a little over \)\?\<\($(echo "$numbers" | sed 's/ /\\|/g')\)\( and a half\)\? minutes\?" |
+        tr '[:upper:]' '[:lower:]' | sort -u)
+    [ -n "$stated" ] || fail "$(basename "$1") does not say how long the show lasts in words ($in_words)"
+    [ "$stated" = "$in_words" ] || fail "$(basename "$1") says the show lasts $(echo "$stated" | paste -s -d ';' -), not $in_words"
+    echo "ok: $(basename "$1"): the show lasts $in_words"
+}
 
 for document in "$readme" "$manual"; do
     check "$document" "the bytes in all" "$N bytes in all\|$N in all" "$bytes_written"
@@ -69,6 +94,9 @@ done
 check "$manual" "the status into a closed pipe" "and status $N" "$pipe_status"
 check "$readme" "the narrowest console" "at least $N columns wide" "$((widest + 1))"
 check "$readme" "the show's length" "lasts $N s" "$show"
+for document in "$readme" "$manual" "$windows_readme"; do
+    says_length "$document"
+done
 check "$readme" "the pause on older Windows" "Sleep($N)" "$pause_ms"
 check "$readme" "the C library the packages need" "C library $N or later" "$glibc"
 check "$windows_readme" "the window's width" "window $N characters wide" "$widest"

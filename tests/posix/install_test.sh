@@ -5,9 +5,9 @@
 # Usage: install_test.sh BUILD_DIR LICENSE
 set -eu
 build=$1 license=$2
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+tests=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tests/support.sh
+. "$tests/support.sh"
 
 cmake --install "$build" --prefix "$scratch" >/dev/null
 files=$(cd "$scratch" && find . -type f | sort)

@@ -7,12 +7,10 @@
 # package's, if not this machine's.
 set -eu
 package=$1 version=$2 libfaketime=$3 source=$4 fortified=$5 architecture=${6:-$(dpkg --print-architecture)}
-figures=$source/tests/figures license=$source/LICENSE
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-# shellcheck source=tests/figures
-. "$figures"
+license=$source/LICENSE
+tests=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tests/support.sh
+. "$tests/support.sh"
 
 deb=$package
 if [ -d "$package" ]; then
@@ -67,19 +65,11 @@ for name, value in expected.items():
         sys.exit(f"{name}: {fields.get(name)!r}, expected {value!r}")
 PYTHON
 
-# The hardening a Debian build gets, each line as hardening-check prints it.
-hardening=$(hardening-check "$scratch/root/usr/bin/scroller" || true)
-echo "$hardening"
-fortify=$([ "$fortified" = no ] || echo "Fortify Source functions")
-for protection in "Position Independent Executable" "Stack protected" ${fortify:+"$fortify"} \
-    "Read-only relocations" "Immediate binding"; do
-    echo "$hardening" | grep -q "^ $protection: yes" || fail "$protection: not yes"
-done
-# and what hardening-check does not look at: a stack that cannot be executed.
-[ "$(readelf -lW "$scratch/root/usr/bin/scroller" | awk '$1 == "GNU_STACK" { print $7 }')" = RW ] ||
-    fail "the installed scroller's stack is executable"
+# The hardening a Debian build gets, and a stack that cannot be executed.
+hardened "$scratch/root/usr/bin/scroller" "$fortified" "the installed scroller"
+stack_not_executable "$scratch/root/usr/bin/scroller" "the installed scroller"
 
-FAKETIME='+0 x1000' LD_PRELOAD=$libfaketime "$scratch/root/usr/bin/scroller" >"$scratch/stream" ||
+sped_up "the installed scroller" "$libfaketime" "$scratch/root/usr/bin/scroller" >"$scratch/stream" ||
     fail "the installed scroller exited with $?"
 [ "$(sha256sum <"$scratch/stream")" = "$stream_sha256  -" ] || fail "the installed scroller wrote the wrong bytes"
 echo "ok: $(basename "$deb") installs /usr/bin/scroller and its manual page, and the scroller runs"

@@ -1,13 +1,16 @@
 #!/bin/sh
 # scroller.exe on a real terminal, a tmux pane, which Wine presents to it as a console. Each frame
 # must be on the screen as soon as it is written: the first text seen is the opening words just
-# entering at column 78, long before a 4,096-byte block (52 frames) could have filled.
+# entering at the window's last column, long before a 4,096-byte block (52 frames) could have filled.
 # Usage: console_test.sh TMUX SCROLLER_EXE WINE_COMMAND...
 set -eu
 tmux=$1 exe=$2
 shift 2
+tests=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tests/support.sh
+. "$tests/support.sh"
 socket=scroller-console-test-$$
-trap '"$tmux" -L "$socket" kill-server 2>/dev/null || true' EXIT
+on_exit() { "$tmux" -L "$socket" kill-server 2>/dev/null || true; }
 
 opening='Hello there, you at the terminal: settle in, this one line has tales to tell.'
 
@@ -22,8 +25,8 @@ words=$(printf '%s' "$line" | sed 's/^ *//')
 echo "first line seen: [$line]"
 case $opening in
 "$words"*) ;;
-*) echo "FAIL: that is not the start of the text"; exit 1 ;;
+*) fail "that is not the start of the text" ;;
 esac
-[ ${#line} -eq 78 ] || { echo "FAIL: the text does not end at column 78"; exit 1; }
-[ ${#words} -le 20 ] || { echo "FAIL: ${#words} characters at once: the frames were held back"; exit 1; }
+[ ${#line} -eq "$window" ] || fail "the text does not end at column $window"
+[ ${#words} -le 20 ] || fail "${#words} characters at once: the frames were held back"
 echo "ok"

@@ -8,9 +8,9 @@
 set -eu
 exe=$1
 shift
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+tests=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tests/support.sh
+. "$tests/support.sh"
 
 # The trace covers the calls of the pause, and those scroller.exe makes itself, alone. (The settings
 # stay in the test's Wine prefix; they matter only to a run with WINEDEBUG=+relay.)

@@ -7,19 +7,21 @@
 set -eu
 exe=$1
 shift
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+tests=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tests/support.sh
+. "$tests/support.sh"
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
 { status=0
-  timeout 60 "$@" "$exe" 2>"$scratch/err" || status=$?
+  ends_within 60 "scroller.exe, its reader gone," "$@" "$exe" 2>"$scratch/err" || status=$?
   echo "$status" >"$scratch/status"
   now_ms >"$scratch/scroller_end"; } |
     { head -c 100 >"$scratch/out"; now_ms >"$scratch/head_end"; }
+[ -s "$scratch/status" ] || exit 1 # it hung, as said above
 
-# The first frame, a carriage return and 78 blanks, and the start of the second.
-printf '\r%78s\r%20s' '' '' | cmp - "$scratch/out" || fail "head got the wrong 100 bytes"
+# The first frame, a carriage return and a window of blanks, and the start of the second.
+awk -v window="$window" 'BEGIN { printf "\r%" window "s\r%" window "s", "", "" }' | head -c 100 |
+    cmp - "$scratch/out" || fail "head got the wrong 100 bytes"
 after=$(($(cat "$scratch/scroller_end") - $(cat "$scratch/head_end")))
 echo "head took its 100 bytes and quit; the scroller ended $after ms later with status $(cat "$scratch/status")"
 [ "$(cat "$scratch/status")" = 1 ] || fail "the scroller's exit status is not 1"

@@ -7,9 +7,9 @@
 set -eu
 build=$1 zip_name=$2 license=$3 exe_check=$4
 shift 4
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+tests=$(cd "$(dirname "$0")/.." && pwd)
+# shellcheck source=tests/support.sh
+. "$tests/support.sh"
 
 cpack --config "$build/CPackConfig.cmake" -B "$scratch" >/dev/null
 [ -f "$scratch/$zip_name" ] || fail "no $zip_name; cpack made: $(ls "$scratch")"

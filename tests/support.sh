@@ -1,0 +1,68 @@
+# shellcheck shell=sh
+# What every test script shares, sourced by each (POSIX sh, as some of them are) once it has set
+# `tests` to the directory this file is in:
+#   tests=...; . "$tests/support.sh"
+# It gives a scratch directory, removed on exit (after the script's own `on_exit`, if it defines
+# one), `fail`, the figures of tests/figures, a hang guard, the sped-up run of a program, and the
+# hardening every Linux package's program must have.
+
+# The figures every test expects, pinned once.
+# shellcheck source=tests/figures
+. "${tests:?the directory of support.sh}/figures"
+
+# The test's own output, kept on descriptor 9, where `fail` says why even from a function whose
+# output is sent elsewhere (into /dev/full, a pipe or a file); the commands the hang guard runs do
+# not get it.
+exec 9>&1
+fail() { echo "FAIL: $*" >&9; exit 1; }
+
+scratch=$(mktemp -d)
+on_exit() { :; } # what a script must undo before its scratch directory goes: it defines its own
+trap 'on_exit; rm -rf "$scratch"' EXIT
+
+# ends_within SECONDS WHAT COMMAND [ARGUMENT...]: runs COMMAND, with its status, but fails with one
+# line naming WHAT if it has not ended within SECONDS (then it is stopped, killed if it must be).
+ends_within() {
+    ends_within_seconds=$1 ends_within_what=$2
+    shift 2
+    ends_within_status=0
+    timeout --kill-after=5 "$ends_within_seconds" "$@" 9>&- || ends_within_status=$?
+    # timeout's own status for a command it stopped, and for one it then had to kill.
+    case $ends_within_status in
+    124 | 137) fail "$ends_within_what did not end within $ends_within_seconds s: it hung" ;;
+    esac
+    return "$ends_within_status"
+}
+
+# sped_up WHAT LIBFAKETIME COMMAND [ARGUMENT...]: runs COMMAND, with its status, its clock sped up
+# $speedup times by the libfaketime LIBFAKETIME (the library of COMMAND's own architecture). A whole
+# run of the scroller then takes well under a second: one that has not ended within 20 s, on a busy
+# machine, under QEMU or a sanitizer, has hung, and fails naming WHAT.
+sped_up() {
+    sped_up_what=$1 sped_up_library=$2
+    shift 2
+    ends_within 20 "$sped_up_what" env FAKETIME="+0 x$speedup" LD_PRELOAD="$sped_up_library" "$@"
+}
+
+# hardened PROGRAM FORTIFIED WHAT: hardening-check must find PROGRAM position-independent,
+# stack-protected, with read-only relocations and immediate binding, and, unless FORTIFIED is no,
+# with its C library calls fortified; or the test fails naming WHAT. What it found is shown.
+hardened() {
+    hardened_found=$(hardening-check "$1" 2>&1 || true)
+    echo "$hardened_found"
+    for hardened_protection in "Position Independent Executable" "Stack protected" "Fortify Source functions" \
+        "Read-only relocations" "Immediate binding"; do
+        [ "$hardened_protection/$2" != "Fortify Source functions/no" ] || continue
+        case $hardened_found in
+        *"
+ $hardened_protection: yes"*) ;;
+        *) fail "$3: $hardened_protection: not yes" ;;
+        esac
+    done
+}
+
+# stack_not_executable PROGRAM WHAT: PROGRAM's stack cannot be executed (which hardening-check does
+# not look at), or the test fails naming WHAT.
+stack_not_executable() {
+    [ "$(readelf -lW "$1" | awk '$1 == "GNU_STACK" { print $7 }')" = RW ] || fail "$2's stack is executable"
+}
