@@ -14,8 +14,9 @@ tests=$(cd "$(dirname "$0")/.." && pwd)
 export LC_ALL=C
 
 done_status=0
-sped_up "the scroller under strace" "$libfaketime" \
-    "$strace" -qq -e trace=write -e signal=none -o "$scratch/trace" "$scroller" >"$scratch/out" || done_status=$?
+# strace passes the speed-up on to the scroller alone, whose architecture may not be its own.
+ends_within 20 "the scroller under strace" "$strace" -qq -e trace=write -e signal=none -o "$scratch/trace" \
+    -E LD_PRELOAD="$libfaketime" -E FAKETIME="+0 x$speedup" "$scroller" >"$scratch/out" || done_status=$?
 bytes_written=$(wc -c <"$scratch/out")
 frames=$(tr -cd '\r' <"$scratch/out" | wc -c)
 widest=$(tr '\r' '\n' <"$scratch/out" | awk 'length > widest { widest = length } END { print widest + 0 }')
@@ -101,6 +102,9 @@ check "$readme" "the pause on older Windows" "Sleep($N)" "$pause_ms"
 check "$readme" "the C library the packages need" "C library $N or later" "$glibc"
 check "$windows_readme" "the window's width" "window $N characters wide" "$widest"
 check "$windows_readme" "the pace" "[Ee]very $N ms" "$pause_ms"
+# What the packages say of themselves, and the release's entry in the changelog.
+check "$tests/../cmake/packaging.cmake" "the pace in the packages' description" "[Ee]very $N ms" "$pause_ms"
+check "$tests/../doc/changelog" "the pace" "[Ee]very $N ms" "$pause_ms"
 check "$windows_readme" "the narrowest console" "at least $N columns wide" "$((widest + 1))"
 # The release's files the README's table names (scripts/release.sh makes them; tests/reproducible.sh
 # checks that it makes exactly these) carry this version.
