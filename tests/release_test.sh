@@ -142,7 +142,7 @@ for architecture in x86_64:x86_64-linux-gnu aarch64:aarch64-linux-gnu; do
 ./usr/share/man/man1/scroller.1.gz" ] || fail "$(basename "$rpm") holds: $files"
     cmp "$root/usr/share/doc/scroller/LICENSE" "$license" || fail "the license in $(basename "$rpm")"
     # The same build as the .deb's program, and hardened the same.
-    hardened "$root/usr/bin/scroller" yes "the scroller of $(basename "$rpm")"
+    hardened "$root/usr/bin/scroller" yes "the scroller of $(basename "$rpm")" "${architecture#*:}"
     sped_up "the scroller of $(basename "$rpm")" "/usr/lib/${architecture#*:}/faketime/libfaketime.so.1" \
         "$root/usr/bin/scroller" >"$scratch/rpm-stream" || fail "the scroller of $(basename "$rpm") exited with $?"
     [ "$(sha256sum <"$scratch/rpm-stream")" = "$stream_sha256  -" ] ||

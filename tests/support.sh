@@ -44,11 +44,15 @@ sped_up() {
     ends_within 20 "$sped_up_what" env FAKETIME="+0 x$speedup" LD_PRELOAD="$sped_up_library" "$@"
 }
 
-# hardened PROGRAM FORTIFIED WHAT: hardening-check must find PROGRAM position-independent,
+# hardened PROGRAM FORTIFIED WHAT GNU_TYPE: hardening-check must find PROGRAM position-independent,
 # stack-protected, with read-only relocations and immediate binding, and, unless FORTIFIED is no,
 # with its C library calls fortified; or the test fails naming WHAT. What it found is shown.
+# hardening-check disassembles PROGRAM with the `objdump` it finds first on the PATH: for a program
+# of another processor (GNU_TYPE, such as aarch64-linux-gnu), that processor's own.
 hardened() {
-    hardened_found=$(hardening-check "$1" 2>&1 || true)
+    mkdir -p "$scratch/objdump"
+    ln -sf "$(command -v "$4-objdump" || command -v objdump)" "$scratch/objdump/objdump"
+    hardened_found=$(PATH=$scratch/objdump:$PATH hardening-check "$1" 2>&1 || true)
     echo "$hardened_found"
     for hardened_protection in "Position Independent Executable" "Stack protected" "Fortify Source functions" \
         "Read-only relocations" "Immediate binding"; do

@@ -66,7 +66,8 @@ for name, value in expected.items():
 PYTHON
 
 # The hardening a Debian build gets, and a stack that cannot be executed.
-hardened "$scratch/root/usr/bin/scroller" "$fortified" "the installed scroller"
+hardened "$scratch/root/usr/bin/scroller" "$fortified" "the installed scroller" \
+    "$(dpkg-architecture -a "$architecture" -qDEB_HOST_GNU_TYPE 2>/dev/null)"
 stack_not_executable "$scratch/root/usr/bin/scroller" "the installed scroller"
 
 sped_up "the installed scroller" "$libfaketime" "$scratch/root/usr/bin/scroller" >"$scratch/stream" ||
