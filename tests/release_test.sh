@@ -119,14 +119,19 @@ $name/share/man/man1/scroller.1.gz" ] || fail "$(basename "$tarball") holds: $fi
     echo "ok: $(basename "$tarball"): its static scroller writes the expected first block in an empty root"
 done
 
-# rpmlint's no-signature: the release is signed as a whole, through SHA256SUMS.asc.
-printf 'Filters = ["no-signature"]\n' >"$scratch/rpmlint.toml"
+# rpmlint as the distributions that take RPM packages set it: manual pages compressed with gzip, and
+# the license known by its SPDX name (Debian's rpmlint brings no list of its own). Left out: its
+# no-signature, as the release is signed as a whole, through SHA256SUMS.asc; and its
+# no-manual-page-for-binary, as rpmlint 2.4 notes each manual page under its section's number
+# instead of its name, so it finds none (the package's files, its manual page among them, are
+# checked below).
+printf 'Filters = ["no-signature", "no-manual-page-for-binary"]\nCompressExtension = "gz"\nValidLicenses = ["%s"]\n' \
+    "$(sed -n '1s/ License$//p' "$license")" >"$scratch/rpmlint.toml"
 for architecture in x86_64:x86_64-linux-gnu aarch64:aarch64-linux-gnu; do
     rpm=$(echo "$dist"/scroller-*.${architecture%:*}.rpm)
     [ -f "$rpm" ] || fail "no RPM package for ${architecture%:*}"
     rpmlint -c "$scratch/rpmlint.toml" "$rpm" >"$scratch/rpmlint" || { cat "$scratch/rpmlint"; fail "rpmlint rejects $rpm"; }
-    grep -E ' [EW]: ' "$scratch/rpmlint" || true
-    ! grep -q ' E: ' "$scratch/rpmlint" || fail "rpmlint finds errors in $(basename "$rpm")"
+    ! grep -E ' [EW]: ' "$scratch/rpmlint" || fail "rpmlint finds errors or warnings in $(basename "$rpm")"
     requires=$(rpm -qp --requires "$rpm" 2>/dev/null | grep -v '^rpmlib(' | sed 's/(.*//' | sort -u | tr '\n' ' ')
     echo "$(basename "$rpm") requires: $requires"
     [[ $requires =~ ^((libc\.so\.6|ld-linux-aarch64\.so\.1|rtld) )+$ ]] || fail "it requires more than the C library"
