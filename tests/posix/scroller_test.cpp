@@ -152,7 +152,7 @@ Command scroller_command(const Run& run)
 // What the reader of a pipe or a terminal gets: all of it, or, when it stalls, nothing until the
 // scroller's output is full and the scroller waits for room, then nothing while it watches the
 // scroller wait, and then all of it in small pieces.
-std::string read_output(const Run& run, pid_t scroller, int reader, const Deadline& deadline,
+std::string read_output(const Run& run, int reader, const Deadline& deadline, pid_t scroller,
                         Outcome& outcome)
 {
     if (run.reader_stalls_ms == 0)
@@ -201,7 +201,7 @@ Outcome run_scroller(const Run& run)
 
     Outcome outcome;
     if (run.output == Output::Pipe || run.output == Output::Terminal)
-        outcome.out = read_output(run, child, output.reader, deadline, outcome);
+        outcome.out = read_output(run, output.reader, deadline, child, outcome);
     if (run.output == Output::QuittingReader)
         outcome.out = read_first_bytes(output.reader, deadline);
     if (run.interrupt != 0) {
