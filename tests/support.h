@@ -35,9 +35,9 @@ template <typename Case> std::string name_of(const Case& a_case)
 
 template <typename... Cases> std::string name_of(const std::tuple<Cases...>& cases)
 {
-    return std::apply(
-        [](const auto& first, const auto&... rest) { return (name_of(first) + ... + ("_" + name_of(rest))); },
-        cases);
+    std::string joined;
+    std::apply([&joined](const auto&... each) { (joined.append("_").append(name_of(each)), ...); }, cases);
+    return joined.substr(1);
 }
 
 inline constexpr auto case_name = [](const auto& instance) { return name_of(instance.param); };
