@@ -2,6 +2,7 @@
 #include "expected.h"
 #include "scroll.h"
 #include "scroll_text.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,16 +10,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
-#include <fcntl.h>
-#include <ostream>
 #include <string>
 #include <tuple>
 #include <vector>
-#ifdef _WIN32
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
 
 namespace {
 
@@ -66,11 +60,6 @@ struct TextCase {
     std::size_t bytes;
 };
 
-void PrintTo(const TextCase& text_case, std::ostream* out)
-{
-    *out << text_case.name;
-}
-
 // Bytes: one carriage return per frame, plus the characters each window shows.
 const TextCase text_cases[] = {
     {"Empty", "", 0, 0},
@@ -93,11 +82,12 @@ protected:
     void TearDown() override { std::fclose(sink); }
 };
 
-class ScrollLoop : public FileSink, public testing::WithParamInterface<std::tuple<TextCase, bool>> {};
+class ScrollLoop : public FileSink, public testing::WithParamInterface<std::tuple<TextCase, Handover>> {};
 
 TEST_P(ScrollLoop, WritesEveryFrameThenPausesAfterIt)
 {
-    const auto& [text_case, interactive] = GetParam();
+    const auto& [text_case, handover] = GetParam();
+    const bool interactive = handover.interactive;
     const std::string& text = text_case.text;
 
     EXPECT_EQ(scroll(text.c_str(), sink, interactive, recording_pause), 0);
@@ -110,7 +100,7 @@ TEST_P(ScrollLoop, WritesEveryFrameThenPausesAfterIt)
     long long frames_end = 0;
     for (std::size_t frame = 0; frame < pauses.size(); ++frame) {
         frames_end += static_cast<long long>(expected_frame(text, frame).size());
-        EXPECT_EQ(pauses[frame].ms, 100) << "pause after frame " << frame;
+        EXPECT_EQ(pauses[frame].ms, pause_length.count()) << "pause after frame " << frame;
         // On a terminal every frame is out before its pause. Otherwise only whole blocks leave, each
         // once the buffer has no room for the next byte.
         const auto block = static_cast<long long>(figures::block);
@@ -119,11 +109,9 @@ TEST_P(ScrollLoop, WritesEveryFrameThenPausesAfterIt)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, ScrollLoop, testing::Combine(testing::ValuesIn(text_cases), testing::Bool()),
-                         [](const auto& instance) {
-                             return std::get<0>(instance.param).name +
-                                    (std::get<1>(instance.param) ? "_Interactive" : "_Buffered");
-                         });
+INSTANTIATE_TEST_SUITE_P(Texts, ScrollLoop,
+                         testing::Combine(testing::ValuesIn(text_cases), testing::ValuesIn(handovers)),
+                         case_name);
 
 using ScrollLoopBuffered = FileSink;
 
@@ -149,28 +137,6 @@ struct BrokenOutput {
     bool stops_at_once;
 };
 
-void PrintTo(const BrokenOutput& output, std::ostream* out)
-{
-    *out << output.name;
-}
-
-// The write end of a pipe whose read end is already closed.
-std::FILE* pipe_without_reader()
-{
-    int ends[2];
-#ifdef _WIN32
-    if (_pipe(ends, 4096, _O_BINARY) != 0)
-        return nullptr;
-    _close(ends[0]);
-    return _fdopen(ends[1], "w");
-#else
-    if (pipe(ends) != 0)
-        return nullptr;
-    close(ends[0]);
-    return fdopen(ends[1], "w");
-#endif
-}
-
 // Windows has no device that is always full.
 const BrokenOutput broken_outputs[] = {
 #ifdef _WIN32
@@ -182,7 +148,7 @@ const BrokenOutput broken_outputs[] = {
     {"PipeWithoutReader", pipe_without_reader, EPIPE, true},
 };
 
-class ScrollLoopWriteError : public testing::TestWithParam<std::tuple<BrokenOutput, bool>> {
+class ScrollLoopWriteError : public testing::TestWithParam<std::tuple<BrokenOutput, Handover>> {
 protected:
 #ifndef _WIN32
     // As a program that ignores SIGPIPE sees a pipe without a reader: a write that fails with EPIPE.
@@ -200,7 +166,8 @@ protected:
 
 TEST_P(ScrollLoopWriteError, ReturnsTheReasonHavingGoneOnOrStoppedAtOnce)
 {
-    const auto& [output, interactive] = GetParam();
+    const auto& [output, handover] = GetParam();
+    const bool interactive = handover.interactive;
     sink = output.open();
     ASSERT_NE(sink, nullptr);
     pauses.clear();
@@ -217,15 +184,12 @@ TEST_P(ScrollLoopWriteError, ReturnsTheReasonHavingGoneOnOrStoppedAtOnce)
                                                               : frames_before_first_write;
     EXPECT_EQ(pauses.size(), expected_pauses);
     for (const auto& pause : pauses)
-        EXPECT_EQ(pause.ms, 100);
+        EXPECT_EQ(pause.ms, pause_length.count());
     std::fclose(sink);
 }
 
 INSTANTIATE_TEST_SUITE_P(Outputs, ScrollLoopWriteError,
-                         testing::Combine(testing::ValuesIn(broken_outputs), testing::Bool()),
-                         [](const auto& instance) {
-                             return std::get<0>(instance.param).name +
-                                    (std::get<1>(instance.param) ? "_Interactive" : "_Buffered");
-                         });
+                         testing::Combine(testing::ValuesIn(broken_outputs), testing::ValuesIn(handovers)),
+                         case_name);
 
 } // namespace

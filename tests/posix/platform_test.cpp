@@ -1,9 +1,9 @@
 // The platform layer: the pause, the terminal check and the stream that waits for its reader, on
 // the real system.
-#include "activity.h"
 #include "expected.h"
 #include "platform.h"
 #include "platform_posix.h"
+#include "posix/support_posix.h"
 #include "scroll.h"
 #include "scroll_text.h"
 
@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <functional>
-#include <ostream>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -27,9 +26,15 @@ namespace {
 
 volatile std::sig_atomic_t interruptions = 0;
 
+// A storm of alarms ends by itself after this many (5 s of them, one every 20 ms), so that a call
+// that started over at each would end all the same, and its test fail rather than hang.
+constexpr std::sig_atomic_t storm_length = 250;
+
 void count_interruption(int /*signal*/)
 {
     interruptions = interruptions + 1;
+    if (interruptions == storm_length)
+        std::signal(SIGALRM, SIG_IGN);
 }
 
 // What goes on while the pause lasts: nothing, or an alarm signal every 20 ms, with a handler
@@ -38,11 +43,6 @@ struct PauseCase {
     std::string name;
     long alarm_every_us;
 };
-
-void PrintTo(const PauseCase& pause, std::ostream* out)
-{
-    *out << pause.name;
-}
 
 class Pause : public testing::TestWithParam<PauseCase> {};
 
@@ -62,25 +62,29 @@ TEST_P(Pause, Lasts100msAndNoLonger)
     auto shortest = std::chrono::steady_clock::duration::max();
     for (int pause = 0; pause < 5; ++pause) {
         const auto start = std::chrono::steady_clock::now();
-        pause_ms(100);
+        pause_ms(static_cast<int>(figures::pause_ms));
         const auto elapsed = std::chrono::steady_clock::now() - start;
-        EXPECT_GE(elapsed, std::chrono::milliseconds(100));
+        EXPECT_GE(elapsed, pause_length);
         shortest = std::min(shortest, elapsed);
     }
 
     const itimerval off{};
     setitimer(ITIMER_REAL, &off, nullptr);
     sigaction(SIGALRM, &previous, nullptr);
-    EXPECT_LT(shortest, std::chrono::milliseconds(150));
+    EXPECT_LT(shortest, pause_length * 3 / 2);
     if (every != 0) {
         EXPECT_GE(interruptions, 20) << "the alarms did not reach the pause";
+        EXPECT_LT(interruptions, storm_length)
+            << "the pauses outlasted " << storm_length
+            << " alarms: a pause that starts over at each signal never ends";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Conditions, Pause,
-                         testing::Values(PauseCase{"Undisturbed", 0},
-                                         PauseCase{"ThoughSignalsKeepInterruptingIt", 20'000}),
-                         [](const auto& instance) { return instance.param.name; });
+                         testing::Values(PauseCase{.name = "Undisturbed", .alarm_every_us = 0},
+                                         PauseCase{.name = "ThoughSignalsKeepInterruptingIt",
+                                                   .alarm_every_us = 20'000}),
+                         case_name);
 
 struct StreamCase {
     std::string name;
@@ -88,23 +92,11 @@ struct StreamCase {
     bool terminal;
 };
 
-void PrintTo(const StreamCase& stream, std::ostream* out)
-{
-    *out << stream.name;
-}
-
+// A pseudo-terminal's terminal end as a stream (its primary is never closed).
 std::FILE* pseudo_terminal()
 {
-    const int primary = posix_openpt(O_RDWR | O_NOCTTY);
-    if (primary < 0 || grantpt(primary) != 0 || unlockpt(primary) != 0)
-        return nullptr;
-    return std::fopen(ptsname(primary), "w");
-}
-
-std::FILE* pipe_end()
-{
-    int ends[2];
-    return pipe(ends) == 0 ? fdopen(ends[1], "w") : nullptr;
+    const int terminal = open_pseudo_terminal().open_terminal();
+    return terminal >= 0 ? fdopen(terminal, "w") : nullptr;
 }
 
 class TerminalCheck : public testing::TestWithParam<StreamCase> {};
@@ -119,10 +111,13 @@ TEST_P(TerminalCheck, RecognisesOnlyATerminal)
 
 INSTANTIATE_TEST_SUITE_P(
     Streams, TerminalCheck,
-    testing::Values(StreamCase{"PseudoTerminal", pseudo_terminal, true},
-                    StreamCase{"RegularFile", std::tmpfile, false}, StreamCase{"Pipe", pipe_end, false},
-                    StreamCase{"NullDevice", [] { return std::fopen("/dev/null", "w"); }, false}),
-    [](const auto& instance) { return instance.param.name; });
+    testing::Values(StreamCase{.name = "PseudoTerminal", .open = pseudo_terminal, .terminal = true},
+                    StreamCase{.name = "RegularFile", .open = std::tmpfile, .terminal = false},
+                    StreamCase{.name = "Pipe", .open = pipe_with_reader, .terminal = false},
+                    StreamCase{.name = "NullDevice",
+                               .open = [] { return std::fopen("/dev/null", "w"); },
+                               .terminal = false}),
+    case_name);
 
 // The loop writes the shipped text, with no pauses, through the waiting stream into a pipe or a
 // pseudo-terminal whose reader reads nothing until the writer waits for room, watches it wait for
@@ -144,11 +139,6 @@ struct StalledReaderCase {
     long long most_wake_ups; // while the reader stalls
 };
 
-void PrintTo(const StalledReaderCase& reader, std::ostream* out)
-{
-    *out << reader.name;
-}
-
 void no_pause(int /*ms*/) {}
 
 class WaitingStream : public testing::TestWithParam<StalledReaderCase> {};
@@ -159,18 +149,16 @@ TEST_P(WaitingStream, DeliversEveryByteToAStalledReaderAndSleepsMeanwhile)
     int read_end = -1;
     int write_end = -1;
     if (given.reader == Reader::Pipe) {
-        int ends[2];
-        ASSERT_EQ(pipe(ends), 0);
-        read_end = ends[0];
-        write_end = ends[1];
+        const Pipe ends = open_pipe();
+        read_end = ends.read_end;
+        write_end = ends.write_end;
     } else {
-        read_end = posix_openpt(O_RDWR | O_NOCTTY);
-        ASSERT_GE(read_end, 0);
-        ASSERT_EQ(grantpt(read_end), 0);
-        ASSERT_EQ(unlockpt(read_end), 0);
-        write_end = open(ptsname(read_end), O_WRONLY | O_NOCTTY);
-        ASSERT_GE(write_end, 0);
+        const PseudoTerminal pty = open_pseudo_terminal();
+        read_end = pty.primary;
+        write_end = pty.open_terminal();
     }
+    ASSERT_GE(read_end, 0);
+    ASSERT_GE(write_end, 0);
     if (given.nonblocking) {
         ASSERT_EQ(fcntl(write_end, F_SETFL, fcntl(write_end, F_GETFL) | O_NONBLOCK), 0);
     }
@@ -228,16 +216,49 @@ TEST_P(WaitingStream, DeliversEveryByteToAStalledReaderAndSleepsMeanwhile)
 }
 
 // A writer woken by the 20 alarms of the stall wakes once for each, and may find room or not.
-INSTANTIATE_TEST_SUITE_P(
-    Outputs, WaitingStream,
-    testing::Values(
-        StalledReaderCase{"BlockingPipe", Reader::Pipe, false, false, 0, 5},
-        StalledReaderCase{"NonBlockingPipe", Reader::Pipe, true, false, 0, 5},
-        StalledReaderCase{"NonBlockingPipeFrameByFrame", Reader::Pipe, true, true, 0, 5},
-        StalledReaderCase{"BlockingPipeInterruptedByAlarms", Reader::Pipe, false, false, 20'000, 45},
-        StalledReaderCase{"NonBlockingPipeInterruptedByAlarms", Reader::Pipe, true, false, 20'000, 45},
-        StalledReaderCase{"NonBlockingTerminal", Reader::Terminal, true, false, 0, 5},
-        StalledReaderCase{"NonBlockingTerminalFrameByFrame", Reader::Terminal, true, true, 0, 5}),
-    [](const auto& instance) { return instance.param.name; });
+INSTANTIATE_TEST_SUITE_P(Outputs, WaitingStream,
+                         testing::Values(StalledReaderCase{.name = "BlockingPipe",
+                                                           .reader = Reader::Pipe,
+                                                           .nonblocking = false,
+                                                           .interactive = false,
+                                                           .alarm_every_us = 0,
+                                                           .most_wake_ups = 5},
+                                         StalledReaderCase{.name = "NonBlockingPipe",
+                                                           .reader = Reader::Pipe,
+                                                           .nonblocking = true,
+                                                           .interactive = false,
+                                                           .alarm_every_us = 0,
+                                                           .most_wake_ups = 5},
+                                         StalledReaderCase{.name = "NonBlockingPipeFrameByFrame",
+                                                           .reader = Reader::Pipe,
+                                                           .nonblocking = true,
+                                                           .interactive = true,
+                                                           .alarm_every_us = 0,
+                                                           .most_wake_ups = 5},
+                                         StalledReaderCase{.name = "BlockingPipeInterruptedByAlarms",
+                                                           .reader = Reader::Pipe,
+                                                           .nonblocking = false,
+                                                           .interactive = false,
+                                                           .alarm_every_us = 20'000,
+                                                           .most_wake_ups = 45},
+                                         StalledReaderCase{.name = "NonBlockingPipeInterruptedByAlarms",
+                                                           .reader = Reader::Pipe,
+                                                           .nonblocking = true,
+                                                           .interactive = false,
+                                                           .alarm_every_us = 20'000,
+                                                           .most_wake_ups = 45},
+                                         StalledReaderCase{.name = "NonBlockingTerminal",
+                                                           .reader = Reader::Terminal,
+                                                           .nonblocking = true,
+                                                           .interactive = false,
+                                                           .alarm_every_us = 0,
+                                                           .most_wake_ups = 5},
+                                         StalledReaderCase{.name = "NonBlockingTerminalFrameByFrame",
+                                                           .reader = Reader::Terminal,
+                                                           .nonblocking = true,
+                                                           .interactive = true,
+                                                           .alarm_every_us = 0,
+                                                           .most_wake_ups = 5}),
+                         case_name);
 
 } // namespace

@@ -1,7 +1,7 @@
-// The real scroller executable, with its pauses sped up a thousandfold by libfaketime, writing
+// The real scroller executable, with its pauses sped up by libfaketime (figures::speedup), writing
 // into real files, pipes and failing outputs.
-#include "activity.h"
 #include "expected.h"
+#include "posix/support_posix.h"
 #include "scroll_text.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +16,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
-#include <ostream>
+#include <optional>
 #include <regex>
 #include <string>
 #include <thread>
@@ -25,40 +25,17 @@
 
 namespace {
 
-// A pseudo-terminal: its primary end, for the test to read, and the path of the terminal itself.
-struct PseudoTerminal {
-    int primary = -1;
-    std::string path;
-
-    // What the terminal was given, once it holds `frames` carriage returns or 3 s after the last.
-    [[nodiscard]] std::string read_frames(std::size_t frames) const
-    {
-        std::string output;
-        char chunk[4096];
-        for (pollfd ready{primary, POLLIN, 0};
-             static_cast<std::size_t>(std::count(output.begin(), output.end(), '\r')) < frames &&
-             poll(&ready, 1, 3000) == 1;) {
-            const ssize_t got = read(primary, chunk, sizeof chunk);
-            if (got <= 0)
-                break;
-            output.append(chunk, static_cast<std::size_t>(got));
-        }
-        return output;
-    }
-};
-
-PseudoTerminal pseudo_terminal()
-{
-    const int primary = posix_openpt(O_RDWR | O_NOCTTY);
-    if (primary < 0 || grantpt(primary) != 0 || unlockpt(primary) != 0)
-        return {};
-    return {primary, ptsname(primary)};
-}
+// How long the test gives the scroller, a few seconds more than any run here needs: one still
+// running then has hung, and is ended.
+constexpr std::chrono::seconds time_limit{10};
 
 // Where the scroller's standard output goes. Terminal is a pseudo-terminal; ReadOnly, a descriptor
 // open for reading only; ClosedPipe, a pipe whose reader has gone; QuittingReader, a pipe whose
-// reader takes the first 100 bytes and goes, as `scroller | head -c 100` does.
+// reader takes the first bytes and goes, as `scroller | head -c 100` does.
 enum class Output { File, Pipe, Terminal, FullDisk, ReadOnly, ClosedPipe, QuittingReader };
+
+// What the quitting reader takes before it goes.
+constexpr std::size_t quitting_reader_takes = 100;
 
 struct Run {
     std::vector<std::string> args{}; // after the program's name
@@ -84,29 +61,6 @@ struct Outcome {
     int out_flags_while_stalled = 0; // the status flags of the scroller's standard output, as it held them
 };
 
-std::string read_all(int fd)
-{
-    std::string all;
-    char chunk[65536];
-    for (ssize_t got; (got = read(fd, chunk, sizeof chunk)) > 0;)
-        all.append(chunk, static_cast<std::size_t>(got));
-    close(fd);
-    return all;
-}
-
-// Everything the reader of a pipe or a terminal gets, read in small pieces a little apart.
-std::string read_slowly(int fd)
-{
-    std::string all;
-    char piece[1024];
-    for (ssize_t got; (got = read(fd, piece, sizeof piece)) > 0;) {
-        all.append(piece, static_cast<std::size_t>(got));
-        std::this_thread::sleep_for(std::chrono::microseconds(50));
-    }
-    close(fd);
-    return all;
-}
-
 // The status flags (O_NONBLOCK among them) of a descriptor another process holds.
 int status_flags_of(pid_t process, int fd)
 {
@@ -126,7 +80,7 @@ long long size_of(int fd)
 }
 
 // Waits, for at most five seconds, until the file holds at least `bytes`.
-void wait_for(int fd, long long bytes)
+void wait_for_size(int fd, long long bytes)
 {
     for (int poll = 0; poll < 5000 && size_of(fd) < bytes; ++poll)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -146,113 +100,123 @@ int scratch_file(const std::string& contents)
     return fd;
 }
 
-Outcome run_scroller(const Run& run)
+// The scroller's standard output and, for a pipe or a terminal whose reader is there, the end the
+// test reads; -1 where there is none, or none could be made.
+struct OutputEnds {
+    int scroller = -1;
+    int reader = -1;
+};
+
+OutputEnds open_output(const Run& run)
 {
-    int out_pipe[2] = {-1, -1};
-    int err_pipe[2];
-    if (pipe(err_pipe) != 0)
-        return {};
-    int out = -1;
-    int terminal = -1; // the primary end of the pseudo-terminal, which the test reads
+    OutputEnds ends;
     switch (run.output) {
-    case Output::File: out = scratch_file(""); break;
+    case Output::File: ends.scroller = scratch_file(""); break;
     case Output::Terminal: {
-        terminal = posix_openpt(O_RDWR | O_NOCTTY);
-        if (terminal < 0 || grantpt(terminal) != 0 || unlockpt(terminal) != 0)
-            return {};
-        out = open(ptsname(terminal), O_WRONLY | O_NOCTTY);
+        const PseudoTerminal pty = open_pseudo_terminal();
+        ends = {.scroller = pty.open_terminal(), .reader = pty.primary};
         break;
     }
-    case Output::FullDisk: out = open("/dev/full", O_WRONLY); break;
-    case Output::ReadOnly: out = open("/dev/null", O_RDONLY); break;
+    case Output::FullDisk: ends.scroller = open("/dev/full", O_WRONLY); break;
+    case Output::ReadOnly: ends.scroller = open("/dev/null", O_RDONLY); break;
     case Output::Pipe:
     case Output::ClosedPipe:
-    case Output::QuittingReader:
-        if (pipe(out_pipe) != 0)
-            return {};
-        out = out_pipe[1];
-        if (run.output == Output::ClosedPipe)
-            close(out_pipe[0]);
+    case Output::QuittingReader: {
+        const Pipe pipe = open_pipe();
+        ends = {.scroller = pipe.write_end, .reader = pipe.read_end};
+        if (run.output == Output::ClosedPipe) {
+            close(ends.reader);
+            ends.reader = -1;
+        }
         break;
     }
+    }
     if (run.nonblocking)
-        fcntl(out, F_SETFL, fcntl(out, F_GETFL) | O_NONBLOCK);
+        fcntl(ends.scroller, F_SETFL, fcntl(ends.scroller, F_GETFL) | O_NONBLOCK);
+    return ends;
+}
+
+// The scroller, its clock sped up, on its own, as a user's shell starts it.
+Command scroller_command(const Run& run)
+{
+    Command command{
+        .argv = {SCROLLER},
+        .environment = {std::string("LD_PRELOAD=") + LIBFAKETIME, "FAKETIME=" + faketime(figures::speedup)}};
+    command.argv.insert(command.argv.end(), run.args.begin(), run.args.end());
+    command.environment.insert(command.environment.end(), run.env.begin(), run.env.end());
+    if (run.ignore_sigpipe)
+        command.ignored_signals.push_back(SIGPIPE);
+    return command;
+}
+
+// What the reader of a pipe or a terminal gets: all of it, or, when it stalls, nothing until the
+// scroller's output is full and the scroller waits for room, then nothing while it watches the
+// scroller wait, and then all of it in small pieces.
+std::string read_output(const Run& run, int reader, const Deadline& deadline, pid_t scroller,
+                        Outcome& outcome)
+{
+    if (run.reader_stalls_ms == 0)
+        return read_to_the_end(reader, deadline);
+    const std::string schedstat = "/proc/" + std::to_string(scroller) + "/schedstat";
+    wait_until_still(schedstat);
+    const Activity before = activity_of(schedstat);
+    outcome.stall_watched = std::chrono::milliseconds(run.reader_stalls_ms);
+    std::this_thread::sleep_for(outcome.stall_watched);
+    outcome.while_stalled = activity_of(schedstat) - before;
+    outcome.out_flags_while_stalled = status_flags_of(scroller, STDOUT_FILENO);
+    return read_to_the_end(reader, deadline, Reading::Slowly);
+}
+
+// The first bytes, as the quitting reader takes them before it goes.
+std::string read_first_bytes(int reader, const Deadline& deadline)
+{
+    std::string first(quitting_reader_takes, '\0');
+    pollfd ready{reader, POLLIN, 0};
+    const ssize_t got =
+        poll(&ready, 1, deadline.ms_left()) == 1 ? read(reader, first.data(), first.size()) : 0;
+    first.resize(static_cast<std::size_t>(std::max<ssize_t>(0, got)));
+    close(reader);
+    return first;
+}
+
+Outcome run_scroller(const Run& run)
+{
+    const Deadline deadline(time_limit);
+    const Pipe err = open_pipe();
+    const OutputEnds output = open_output(run);
     const int in = scratch_file(run.input);
-
-    std::vector<std::string> args{SCROLLER};
-    args.insert(args.end(), run.args.begin(), run.args.end());
-    std::vector<char*> argv;
-    argv.reserve(args.size() + 1);
-    std::transform(args.begin(), args.end(), std::back_inserter(argv),
-                   [](std::string& arg) { return arg.data(); });
-    argv.push_back(nullptr);
-    std::vector<std::string> env = run.env;
-
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(in, STDIN_FILENO);
-        dup2(out, STDOUT_FILENO);
-        dup2(err_pipe[1], STDERR_FILENO);
-        if (out_pipe[0] >= 0)
-            close(out_pipe[0]); // the test is the only reader
-        if (terminal >= 0)
-            close(terminal);
-        // The signals as a user's shell leaves them, whatever the test runner ignores.
-        for (const int signal : {SIGINT, SIGTERM, SIGHUP})
-            std::signal(signal, SIG_DFL);
-        std::signal(SIGPIPE, run.ignore_sigpipe ? SIG_IGN : SIG_DFL);
-        setenv("LD_PRELOAD", LIBFAKETIME, 1);
-        setenv("FAKETIME", "+0 x1000", 1);
-        for (auto& variable : env)
-            putenv(variable.data());
-        execv(SCROLLER, argv.data());
-        _exit(127);
+    if (err.read_end < 0 || output.scroller < 0 || in < 0) {
+        ADD_FAILURE() << "cannot make the scroller's input and outputs";
+        return {};
     }
+    Command command = scroller_command(run);
+    command.in = in;
+    command.out = output.scroller;
+    command.err = err.write_end;
+    const pid_t child = start(command);
     close(in);
-    close(err_pipe[1]);
+    close(err.write_end);
+    if (run.output != Output::File)
+        close(output.scroller);
+
     Outcome outcome;
-    if (run.output == Output::Pipe || run.output == Output::Terminal) {
-        close(out);
-        const int reader = run.output == Output::Pipe ? out_pipe[0] : terminal;
-        if (run.reader_stalls_ms > 0) {
-            // The reader reads nothing until the scroller's output is full and it waits for room,
-            // then watches it wait.
-            const std::string scroller = "/proc/" + std::to_string(child) + "/schedstat";
-            wait_until_still(scroller);
-            const Activity before = activity_of(scroller);
-            outcome.stall_watched = std::chrono::milliseconds(run.reader_stalls_ms);
-            std::this_thread::sleep_for(outcome.stall_watched);
-            outcome.while_stalled = activity_of(scroller) - before;
-            outcome.out_flags_while_stalled = status_flags_of(child, STDOUT_FILENO);
-            outcome.out = read_slowly(reader);
-        } else {
-            outcome.out = read_all(reader);
-        }
-    }
-    if (run.output == Output::QuittingReader) {
-        close(out_pipe[1]);
-        outcome.out.resize(100);
-        outcome.out.resize(static_cast<std::size_t>(
-            std::max<ssize_t>(0, read(out_pipe[0], outcome.out.data(), outcome.out.size()))));
-        close(out_pipe[0]);
-    }
+    if (run.output == Output::Pipe || run.output == Output::Terminal)
+        outcome.out = read_output(run, output.reader, deadline, child, outcome);
+    if (run.output == Output::QuittingReader)
+        outcome.out = read_first_bytes(output.reader, deadline);
     if (run.interrupt != 0) {
-        wait_for(out, 2 * static_cast<long long>(figures::block));
+        wait_for_size(output.scroller, 2 * static_cast<long long>(figures::block));
         kill(child, run.interrupt);
     }
-    outcome.err = read_all(err_pipe[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+    outcome.err = read_to_the_end(err.read_end, deadline);
+    const int status = wait_for_end(child, deadline, "the scroller");
     if (WIFEXITED(status))
         outcome.exit_code = WEXITSTATUS(status);
     if (WIFSIGNALED(status))
         outcome.signal = WTERMSIG(status);
     if (run.output == Output::File) {
-        lseek(out, 0, SEEK_SET);
-        outcome.out = read_all(out);
-    } else if (run.output != Output::Pipe && run.output != Output::Terminal &&
-               run.output != Output::QuittingReader) {
-        close(out);
+        lseek(output.scroller, 0, SEEK_SET);
+        outcome.out = read_to_the_end(output.scroller, deadline);
     }
     return outcome;
 }
@@ -261,11 +225,6 @@ struct DeliveryCase {
     std::string name;
     Run run;
 };
-
-void PrintTo(const DeliveryCase& delivery, std::ostream* out)
-{
-    *out << delivery.name;
-}
 
 class ScrollerDelivers : public testing::TestWithParam<DeliveryCase> {};
 
@@ -293,42 +252,40 @@ TEST_P(ScrollerDelivers, TheWholeScrollAndExitsZero)
 
 // The reader of a pipe or a terminal that does not block (as an event loop may hand it over, or a
 // terminal a crashed program left so) reads nothing until the scroller waits for room, then for
-// 1.5 s more: sped up a thousandfold, the scroller alone would end in 0.6 s.
+// 1.5 s more: sped up, the scroller alone would end in 0.6 s.
 const DeliveryCase deliveries[] = {
-    {"IntoAFile", {}},
-    {"IntoAPipe", {.output = Output::Pipe}},
-    {"IntoANonBlockingPipeWhoseReaderStalls",
-     {.output = Output::Pipe, .nonblocking = true, .reader_stalls_ms = 1500}},
-    {"OnANonBlockingTerminalWhoseReaderStalls",
-     {.output = Output::Terminal, .nonblocking = true, .reader_stalls_ms = 1500}},
-    {"IgnoringArguments", {.args = {"--help", "-n", "5", "other text"}}},
-    {"IgnoringEnvironment", {.env = {"COLUMNS=20", "LINES=1", "TERM=dumb", "LC_ALL=C.UTF-8"}}},
-    {"IgnoringInput", {.input = "q\nstop\n\x03\x04"}},
+    {.name = "IntoAFile", .run = {}},
+    {.name = "IntoAPipe", .run = {.output = Output::Pipe}},
+    {.name = "IntoANonBlockingPipeWhoseReaderStalls",
+     .run = {.output = Output::Pipe, .nonblocking = true, .reader_stalls_ms = 1500}},
+    {.name = "OnANonBlockingTerminalWhoseReaderStalls",
+     .run = {.output = Output::Terminal, .nonblocking = true, .reader_stalls_ms = 1500}},
+    {.name = "IgnoringArguments", .run = {.args = {"--help", "-n", "5", "other text"}}},
+    {.name = "IgnoringEnvironment", .run = {.env = {"COLUMNS=20", "LINES=1", "TERM=dumb", "LC_ALL=C.UTF-8"}}},
+    {.name = "IgnoringInput", .run = {.input = "q\nstop\n\x03\x04"}},
 };
 
-INSTANTIATE_TEST_SUITE_P(Runs, ScrollerDelivers, testing::ValuesIn(deliveries),
-                         [](const auto& instance) { return instance.param.name; });
+INSTANTIATE_TEST_SUITE_P(Runs, ScrollerDelivers, testing::ValuesIn(deliveries), case_name);
 
+// How a run whose every write fails ends: by a signal (exit code -1), or with an exit code and an
+// error line.
 struct FailureCase {
     std::string name;
     Output output;
-    bool nonblocking;
-    bool ignore_sigpipe;
-    bool stops_at_once;
-    int exit_code;
-    int signal;
-    std::string err;
+    bool nonblocking = false;
+    bool ignore_sigpipe = false;
+    bool stops_at_once = false; // at its first write after the reader has gone
+    int exit_code = -1;
+    int signal = 0;
+    std::string err{};
 };
-
-void PrintTo(const FailureCase& failure, std::ostream* out)
-{
-    *out << failure.name;
-}
 
 class ScrollerFails : public testing::TestWithParam<FailureCase> {};
 
 // A run that stops at once does so at its first write after the reader has gone. Its clock is sped
 // up only ten times, so that it ends in about a second where the whole scroll would take 57.
+constexpr std::size_t stopping_speedup = 10;
+
 TEST_P(ScrollerFails, WithTheSystemsReason)
 {
     const FailureCase& expected = GetParam();
@@ -336,13 +293,13 @@ TEST_P(ScrollerFails, WithTheSystemsReason)
               .nonblocking = expected.nonblocking,
               .ignore_sigpipe = expected.ignore_sigpipe};
     if (expected.stops_at_once)
-        run.env = {"FAKETIME=+0 x10"};
+        run.env = {"FAKETIME=" + faketime(stopping_speedup)};
     const auto start = std::chrono::steady_clock::now();
     const Outcome outcome = run_scroller(run);
     const auto elapsed = std::chrono::steady_clock::now() - start;
 
     if (expected.stops_at_once) {
-        EXPECT_LT(elapsed, std::chrono::seconds(10)) << "the scroller went on after its reader had gone";
+        EXPECT_LT(elapsed, time_limit) << "the scroller went on after its reader had gone";
     }
     EXPECT_EQ(outcome.exit_code, expected.exit_code);
     EXPECT_EQ(outcome.signal, expected.signal);
@@ -352,34 +309,66 @@ TEST_P(ScrollerFails, WithTheSystemsReason)
 }
 
 const FailureCase failures[] = {
-    {"IntoAFullDisk", Output::FullDisk, false, false, false, 1, 0,
-     "scroller: write error: No space left on device\n"},
-    {"IntoAReadOnlyDescriptor", Output::ReadOnly, false, false, false, 1, 0,
-     "scroller: write error: Bad file descriptor\n"},
-    {"IntoAClosedPipe", Output::ClosedPipe, false, false, true, -1, SIGPIPE, ""},
-    {"IntoAReaderThatQuitsEarly", Output::QuittingReader, false, false, true, -1, SIGPIPE, ""},
-    {"IntoAClosedPipeIgnoringSigpipe", Output::ClosedPipe, false, true, true, 1, 0,
-     "scroller: write error: Broken pipe\n"},
-    {"IntoAReaderThatQuitsEarlyIgnoringSigpipe", Output::QuittingReader, false, true, true, 1, 0,
-     "scroller: write error: Broken pipe\n"},
-    {"IntoAClosedNonBlockingPipe", Output::ClosedPipe, true, false, true, -1, SIGPIPE, ""},
-    {"IntoANonBlockingReaderThatQuitsEarlyIgnoringSigpipe", Output::QuittingReader, true, true, true, 1, 0,
-     "scroller: write error: Broken pipe\n"},
+    {.name = "IntoAFullDisk",
+     .output = Output::FullDisk,
+     .exit_code = 1,
+     .signal = 0,
+     .err = "scroller: write error: No space left on device\n"},
+    {.name = "IntoAReadOnlyDescriptor",
+     .output = Output::ReadOnly,
+     .exit_code = 1,
+     .signal = 0,
+     .err = "scroller: write error: Bad file descriptor\n"},
+    {.name = "IntoAClosedPipe",
+     .output = Output::ClosedPipe,
+     .stops_at_once = true,
+     .exit_code = -1,
+     .signal = SIGPIPE,
+     .err = ""},
+    {.name = "IntoAReaderThatQuitsEarly",
+     .output = Output::QuittingReader,
+     .stops_at_once = true,
+     .exit_code = -1,
+     .signal = SIGPIPE,
+     .err = ""},
+    {.name = "IntoAClosedPipeIgnoringSigpipe",
+     .output = Output::ClosedPipe,
+     .ignore_sigpipe = true,
+     .stops_at_once = true,
+     .exit_code = 1,
+     .signal = 0,
+     .err = "scroller: write error: Broken pipe\n"},
+    {.name = "IntoAReaderThatQuitsEarlyIgnoringSigpipe",
+     .output = Output::QuittingReader,
+     .ignore_sigpipe = true,
+     .stops_at_once = true,
+     .exit_code = 1,
+     .signal = 0,
+     .err = "scroller: write error: Broken pipe\n"},
+    {.name = "IntoAClosedNonBlockingPipe",
+     .output = Output::ClosedPipe,
+     .nonblocking = true,
+     .stops_at_once = true,
+     .exit_code = -1,
+     .signal = SIGPIPE,
+     .err = ""},
+    {.name = "IntoANonBlockingReaderThatQuitsEarlyIgnoringSigpipe",
+     .output = Output::QuittingReader,
+     .nonblocking = true,
+     .ignore_sigpipe = true,
+     .stops_at_once = true,
+     .exit_code = 1,
+     .signal = 0,
+     .err = "scroller: write error: Broken pipe\n"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Runs, ScrollerFails, testing::ValuesIn(failures),
-                         [](const auto& instance) { return instance.param.name; });
+INSTANTIATE_TEST_SUITE_P(Runs, ScrollerFails, testing::ValuesIn(failures), case_name);
 
 // A signal the test sends the scroller mid-run.
 struct SignalCase {
     std::string name;
     int signal;
 };
-
-void PrintTo(const SignalCase& signal_case, std::ostream* out)
-{
-    *out << signal_case.name;
-}
 
 class ScrollerInterrupted : public testing::TestWithParam<SignalCase> {};
 
@@ -398,13 +387,12 @@ TEST_P(ScrollerInterrupted, LeavesItsFileInWholeBlocksOfTheExpectedBytes)
 }
 
 const SignalCase interrupts[] = {
-    {"ByCtrlC", SIGINT},
-    {"ByKill", SIGTERM},
-    {"ByItsTerminalClosing", SIGHUP},
+    {.name = "ByCtrlC", .signal = SIGINT},
+    {.name = "ByKill", .signal = SIGTERM},
+    {.name = "ByItsTerminalClosing", .signal = SIGHUP},
 };
 
-INSTANTIATE_TEST_SUITE_P(Runs, ScrollerInterrupted, testing::ValuesIn(interrupts),
-                         [](const auto& instance) { return instance.param.name; });
+INSTANTIATE_TEST_SUITE_P(Runs, ScrollerInterrupted, testing::ValuesIn(interrupts), case_name);
 
 class ScrollerStopped : public testing::TestWithParam<SignalCase> {};
 
@@ -415,95 +403,74 @@ class ScrollerStopped : public testing::TestWithParam<SignalCase> {};
 // after it about 70 ms early.
 TEST_P(ScrollerStopped, GoesOnAtItsPaceWithEveryFrameOnce)
 {
-    const PseudoTerminal pty = pseudo_terminal();
+    const PseudoTerminal pty = open_pseudo_terminal();
     ASSERT_GE(pty.primary, 0);
-    const int primary = pty.primary;
-    const int terminal = open(pty.path.c_str(), O_WRONLY | O_NOCTTY);
+    const int terminal = pty.open_terminal();
     ASSERT_GE(terminal, 0);
 
-    using clock = std::chrono::steady_clock;
-    const clock::time_point started = clock::now();
-    const pid_t child = fork();
-    if (child == 0) {
-        setpgid(0, 0); // a job of its own, as a shell would start it, so that SIGTSTP stops it
-        dup2(terminal, STDOUT_FILENO);
-        close(terminal);
-        close(primary);
-        for (const int signal : {SIGTSTP, SIGCONT})
-            std::signal(signal, SIG_DFL);
-        execl(SCROLLER, SCROLLER, nullptr);
-        _exit(127);
-    }
+    const Deadline deadline(time_limit);
+    const Clock::time_point started = Clock::now();
+    // A job of its own, as a shell would start it, so that SIGTSTP stops it.
+    const pid_t child = start({.argv = {SCROLLER}, .out = terminal, .own_process_group = true});
     close(terminal);
 
     // Each frame starts with a carriage return; a frame is noted when the read that brought it ends.
     std::string output;
-    std::vector<clock::time_point> arrivals;
-    const auto read_frames = [&](std::size_t frames) {
-        char chunk[4096];
-        for (pollfd ready{primary, POLLIN, 0}; arrivals.size() < frames && poll(&ready, 1, 3000) == 1;) {
-            const ssize_t got = read(primary, chunk, sizeof chunk);
-            if (got <= 0)
-                return;
-            output.append(chunk, static_cast<std::size_t>(got));
-            arrivals.resize(static_cast<std::size_t>(std::count(output.begin(), output.end(), '\r')),
-                            clock::now());
-        }
+    std::vector<Clock::time_point> arrivals;
+    const auto note_arrivals = [&] {
+        arrivals.resize(static_cast<std::size_t>(std::count(output.begin(), output.end(), '\r')),
+                        Clock::now());
     };
 
-    read_frames(5);
+    read_frames(pty.primary, output, 5, note_arrivals);
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
     kill(child, GetParam().signal);
-    int status = 0;
-    waitpid(child, &status, WUNTRACED);
-    EXPECT_TRUE(WIFSTOPPED(status)) << "the signal did not stop the scroller";
+    const std::optional<int> stopped = wait_for(child, WUNTRACED, deadline);
+    EXPECT_TRUE(stopped && WIFSTOPPED(*stopped)) << "the signal did not stop the scroller";
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
     kill(child, SIGCONT);
-    read_frames(12);
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
-    close(primary);
+    read_frames(pty.primary, output, 12, note_arrivals);
+    kill_and_wait(child);
+    close(pty.primary);
 
     ASSERT_GE(arrivals.size(), 12U) << "the scroller did not go on";
     const std::string twelve_frames = expected_stream(scroll_text).substr(0, 12 * (figures::window + 1));
     EXPECT_TRUE(output.substr(0, twelve_frames.size()) == twelve_frames)
         << "a frame was lost, changed or written twice";
     for (std::size_t frame = 1; frame < 12; ++frame) {
-        EXPECT_GE(arrivals[frame] - started, frame * std::chrono::milliseconds(100))
+        EXPECT_GE(arrivals[frame] - started, frame * pause_length)
             << "frame " << frame << " came before the pauses ahead of it could have passed";
     }
 }
 
 const SignalCase stops[] = {
-    {"ByCtrlZ", SIGTSTP},
-    {"BySigstop", SIGSTOP},
+    {.name = "ByCtrlZ", .signal = SIGTSTP},
+    {.name = "BySigstop", .signal = SIGSTOP},
 };
 
-INSTANTIATE_TEST_SUITE_P(Runs, ScrollerStopped, testing::ValuesIn(stops),
-                         [](const auto& instance) { return instance.param.name; });
+INSTANTIATE_TEST_SUITE_P(Runs, ScrollerStopped, testing::ValuesIn(stops), case_name);
 
 // The pace with no clock: strace records what the scroller asks of the system while it writes its
 // first frames to a pseudo-terminal at its real pace. After each frame it must ask for one sleep of
 // exactly 100 ms, so a pause made longer, or made twice, shows however busy the machine is.
 TEST(ScrollerPace, AsksTheSystemForOneSleepOfExactly100msAfterEachFrame)
 {
-    const PseudoTerminal pty = pseudo_terminal();
+    const PseudoTerminal pty = open_pseudo_terminal();
     ASSERT_GE(pty.primary, 0);
+    const int terminal = pty.open_terminal();
+    ASSERT_GE(terminal, 0);
     char log[] = "/tmp/scroller-strace-XXXXXX";
     ASSERT_EQ(close(mkstemp(log)), 0);
 
-    const pid_t child = fork();
-    if (child == 0) {
-        setpgid(0, 0); // strace and the scroller, a group of their own for the test to end
-        const int terminal = open(pty.path.c_str(), O_WRONLY | O_NOCTTY);
-        dup2(terminal, STDOUT_FILENO);
-        execl(STRACE, STRACE, "-o", log, "-e", "trace=write,nanosleep,clock_nanosleep", "--", SCROLLER,
-              nullptr);
-        _exit(127);
-    }
-    const std::string output = pty.read_frames(8);
-    kill(-child, SIGKILL);
-    waitpid(child, nullptr, 0);
+    // strace and the scroller, a group of their own for the test to end.
+    const pid_t child =
+        start({.argv = {STRACE, "-o", log, "-e", "trace=write,nanosleep,clock_nanosleep", "--", SCROLLER},
+               .out = terminal,
+               .own_process_group = true});
+    close(terminal);
+    std::string output;
+    read_frames(pty.primary, output, 8);
+    kill_and_wait(child);
     close(pty.primary);
     std::ifstream log_file(log);
     const std::string trace{std::istreambuf_iterator<char>(log_file), {}};

@@ -4,12 +4,12 @@
 #include "figures.h"
 #include "scroll.h"
 #include "scroll_text.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <ostream>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -61,11 +61,6 @@ struct WritesCase {
     std::vector<std::size_t> sizes;
 };
 
-void PrintTo(const WritesCase& writes, std::ostream* out)
-{
-    *out << writes.name;
-}
-
 class ScrollLoopWrites : public testing::TestWithParam<WritesCase> {};
 
 TEST_P(ScrollLoopWrites, ReachTheSystemInWholeBlocksOrFrames)
@@ -80,14 +75,15 @@ TEST_P(ScrollLoopWrites, ReachTheSystemInWholeBlocksOrFrames)
     EXPECT_EQ(write_sizes, GetParam().sizes);
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, ScrollLoopWrites,
-                         testing::Values(WritesCase{"Buffered", false, blocks()},
-                                         WritesCase{"Interactive", true, frames()}),
-                         [](const auto& instance) { return instance.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Streams, ScrollLoopWrites,
+    testing::Values(WritesCase{.name = "Buffered", .interactive = false, .sizes = blocks()},
+                    WritesCase{.name = "Interactive", .interactive = true, .sizes = frames()}),
+    case_name);
 
 // The terminal check leaves errno at ENOTTY for a file; a write that then fails without a reason of
 // its own must not be reported with that stale one.
-class ScrollLoopUnexplainedFailure : public testing::TestWithParam<bool> {};
+class ScrollLoopUnexplainedFailure : public testing::TestWithParam<Handover> {};
 
 TEST_P(ScrollLoopUnexplainedFailure, ReportsAnInputOutputError)
 {
@@ -95,11 +91,10 @@ TEST_P(ScrollLoopUnexplainedFailure, ReportsAnInputOutputError)
     ASSERT_NE(stream, nullptr);
 
     errno = ENOTTY;
-    EXPECT_EQ(scroll("a text that cannot be written", stream, GetParam(), no_pause), EIO);
+    EXPECT_EQ(scroll("a text that cannot be written", stream, GetParam().interactive, no_pause), EIO);
     std::fclose(stream);
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, ScrollLoopUnexplainedFailure, testing::Bool(),
-                         [](const auto& instance) { return instance.param ? "Interactive" : "Buffered"; });
+INSTANTIATE_TEST_SUITE_P(Streams, ScrollLoopUnexplainedFailure, testing::ValuesIn(handovers), case_name);
 
 } // namespace

@@ -1,7 +1,7 @@
-// The real scroller on a real terminal: tmux runs it in a 100-column pane, sped up 150 times (3.8 s,
-// time for ten looks at the screen and more on a busy machine), the test acts as a user would mid-run
-// and reads the screen the way the user would see it.
+// The real scroller on a real terminal: tmux runs it in a 100-column pane, sped up (below), the test
+// acts as a user would mid-run and reads the screen the way the user would see it.
 #include "figures.h"
+#include "posix/support_posix.h"
 #include "scroll_text.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -105,11 +104,6 @@ struct TerminalCase {
     std::string width_at_end; // of the pane
 };
 
-void PrintTo(const TerminalCase& terminal_case, std::ostream* out)
-{
-    *out << terminal_case.name;
-}
-
 class ScrollerOnATerminal : public Terminal, public testing::WithParamInterface<TerminalCase> {};
 
 TEST_P(ScrollerOnATerminal, ShowsOnlyWindowsOfTheText)
@@ -119,10 +113,13 @@ TEST_P(ScrollerOnATerminal, ShowsOnlyWindowsOfTheText)
     // The shell records the exit status in a file and then sleeps silently, so the cursor stays
     // where the scroller left it. Its trap only keeps Ctrl+C from ending the shell too: the
     // scroller starts with SIGINT at its default.
+    // Sped up 150 times, the run takes 3.8 s: time for ten looks at the screen, and more on a busy
+    // machine.
+    constexpr std::size_t speedup = 150;
     const std::string script =
-        R"(trap : INT; FAKETIME='+0 x150' LD_PRELOAD="$1" "$0"; echo $? > "$2"; exec sleep 60)";
+        R"(trap : INT; FAKETIME="$3" LD_PRELOAD="$1" "$0"; echo $? > "$2"; exec sleep 60)";
     tmux("new-session -d -x 100 -y 5 sh -c " + shell_word(script) + " " + shell_word(SCROLLER) + " " +
-         shell_word(LIBFAKETIME) + " " + shell_word(status_file_));
+         shell_word(LIBFAKETIME) + " " + shell_word(status_file_) + " " + shell_word(faketime(speedup)));
 
     const std::string_view text{scroll_text, sizeof scroll_text - 1};
 
@@ -161,12 +158,19 @@ TEST_P(ScrollerOnATerminal, ShowsOnlyWindowsOfTheText)
 }
 
 const TerminalCase terminal_cases[] = {
-    {"LeftAlone", "", "0", true, "100"},
-    {"ResizedMidRun", "resize-window -x 120 -y 8", "0", true, "120"},
-    {"InterruptedByCtrlC", "send-keys C-c", "130", false, "100"},
+    {.name = "LeftAlone", .action = "", .exit_status = "0", .runs_to_the_end = true, .width_at_end = "100"},
+    {.name = "ResizedMidRun",
+     .action = "resize-window -x 120 -y 8",
+     .exit_status = "0",
+     .runs_to_the_end = true,
+     .width_at_end = "120"},
+    {.name = "InterruptedByCtrlC",
+     .action = "send-keys C-c",
+     .exit_status = "130",
+     .runs_to_the_end = false,
+     .width_at_end = "100"},
 };
 
-INSTANTIATE_TEST_SUITE_P(Users, ScrollerOnATerminal, testing::ValuesIn(terminal_cases),
-                         [](const auto& instance) { return instance.param.name; });
+INSTANTIATE_TEST_SUITE_P(Users, ScrollerOnATerminal, testing::ValuesIn(terminal_cases), case_name);
 
 } // namespace

@@ -1,6 +1,7 @@
 // The platform layer: the pause, the console check and standard output, on the real system.
 #include "platform.h"
 #include "platform_windows.h"
+#include "support.h"
 
 #include <gtest/gtest.h>
 
@@ -10,26 +11,21 @@
 #include <fcntl.h>
 #include <functional>
 #include <io.h>
-#include <ostream>
 #include <string>
 
 namespace {
 
 using std::chrono::microseconds;
-using std::chrono::milliseconds;
 
 // A way the pause is made, and the least it may last: Sleep wakes on the system timer's tick, so
-// on Windows itself Sleep(100) may end up to one tick (15.625 ms) early. Wine's Sleep is exact.
+// on Windows itself Sleep may end up to one tick early. Wine's Sleep is exact.
 struct PauseCase {
     std::string name;
     std::function<void(int ms)> pause;
     microseconds at_least;
 };
 
-void PrintTo(const PauseCase& pause, std::ostream* out)
-{
-    *out << pause.name;
-}
+constexpr microseconds tick{15'625}; // Windows' system timer
 
 class Pause : public testing::TestWithParam<PauseCase> {};
 
@@ -40,25 +36,27 @@ TEST_P(Pause, Lasts100msAndNoLonger)
     auto shortest = microseconds::max();
     for (int pause = 0; pause < 5; ++pause) {
         const auto start = std::chrono::steady_clock::now();
-        GetParam().pause(100);
+        GetParam().pause(static_cast<int>(figures::pause_ms));
         const auto elapsed =
             std::chrono::duration_cast<microseconds>(std::chrono::steady_clock::now() - start);
         EXPECT_GE(elapsed, GetParam().at_least);
         shortest = std::min(shortest, elapsed);
     }
-    EXPECT_LT(shortest, milliseconds(150));
+    EXPECT_LT(shortest, pause_length * 3 / 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Ways, Pause,
-    testing::Values(PauseCase{"OnAHighResolutionTimer", pause_ms, milliseconds(100)},
-                    PauseCase{"InSleepWhereNoTimerCanBeMade", [](int ms) { pause_on(nullptr, ms); },
-                              microseconds(93'750)},
+    testing::Values(PauseCase{.name = "OnAHighResolutionTimer", .pause = pause_ms, .at_least = pause_length},
+                    PauseCase{.name = "InSleepWhereNoTimerCanBeMade",
+                              .pause = [](int ms) { pause_on(nullptr, ms); },
+                              .at_least = pause_length - tick},
                     // An event, which SetWaitableTimer refuses, as it would a timer it could not set.
-                    PauseCase{"InSleepWhereTheTimerCannotBeSet",
-                              [](int ms) { pause_on(CreateEventW(nullptr, TRUE, FALSE, nullptr), ms); },
-                              microseconds(93'750)}),
-    [](const auto& instance) { return instance.param.name; });
+                    PauseCase{
+                        .name = "InSleepWhereTheTimerCannotBeSet",
+                        .pause = [](int ms) { pause_on(CreateEventW(nullptr, TRUE, FALSE, nullptr), ms); },
+                        .at_least = pause_length - tick}),
+    case_name);
 
 TEST(BinaryMode, LetsALineFeedThroughUntranslated)
 {
@@ -92,17 +90,6 @@ struct StreamCase {
     std::function<std::FILE*()> open;
 };
 
-void PrintTo(const StreamCase& stream, std::ostream* out)
-{
-    *out << stream.name;
-}
-
-std::FILE* pipe_end()
-{
-    int ends[2];
-    return _pipe(ends, 4096, _O_BINARY) == 0 ? _fdopen(ends[1], "w") : nullptr;
-}
-
 // A console is recognised on the real program in tests/windows/console_test.sh: under Wine this
 // process has none to open.
 class ConsoleCheck : public testing::TestWithParam<StreamCase> {};
@@ -116,9 +103,10 @@ TEST_P(ConsoleCheck, RejectsWhatIsNotAConsole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, ConsoleCheck,
-                         testing::Values(StreamCase{"RegularFile", std::tmpfile},
-                                         StreamCase{"Pipe", pipe_end},
-                                         StreamCase{"NullDevice", [] { return std::fopen("NUL", "w"); }}),
-                         [](const auto& instance) { return instance.param.name; });
+                         testing::Values(StreamCase{.name = "RegularFile", .open = std::tmpfile},
+                                         StreamCase{.name = "Pipe", .open = pipe_with_reader},
+                                         StreamCase{.name = "NullDevice",
+                                                    .open = [] { return std::fopen("NUL", "w"); }}),
+                         case_name);
 
 } // namespace
