@@ -94,6 +94,7 @@ for document in "$readme" "$manual"; do
 done
 check "$manual" "the status into a closed pipe" "and status $N" "$pipe_status"
 check "$readme" "the narrowest console" "at least $N columns wide" "$((widest + 1))"
+check "$readme" "the release's version" "for version $N" "$version"
 check "$readme" "the show's length" "lasts $N s" "$show"
 for document in "$readme" "$manual" "$windows_readme"; do
     says_length "$document"
