@@ -193,7 +193,7 @@ Outcome run_scroller(const Run& run)
     command.in = in;
     command.out = output.scroller;
     command.err = err.write_end;
-    const pid_t child = start(command);
+    const pid_t child = start_child(command);
     close(in);
     close(err.write_end);
     if (run.output != Output::File)
@@ -411,7 +411,7 @@ TEST_P(ScrollerStopped, GoesOnAtItsPaceWithEveryFrameOnce)
     const Deadline deadline(time_limit);
     const Clock::time_point started = Clock::now();
     // A job of its own, as a shell would start it, so that SIGTSTP stops it.
-    const pid_t child = start({.argv = {SCROLLER}, .out = terminal, .own_process_group = true});
+    const pid_t child = start_child({.argv = {SCROLLER}, .out = terminal, .own_process_group = true});
     close(terminal);
 
     // Each frame starts with a carriage return; a frame is noted when the read that brought it ends.
@@ -463,10 +463,10 @@ TEST(ScrollerPace, AsksTheSystemForOneSleepOfExactly100msAfterEachFrame)
     ASSERT_EQ(close(mkstemp(log)), 0);
 
     // strace and the scroller, a group of their own for the test to end.
-    const pid_t child =
-        start({.argv = {STRACE, "-o", log, "-e", "trace=write,nanosleep,clock_nanosleep", "--", SCROLLER},
-               .out = terminal,
-               .own_process_group = true});
+    const pid_t child = start_child(
+        {.argv = {STRACE, "-o", log, "-e", "trace=write,nanosleep,clock_nanosleep", "--", SCROLLER},
+         .out = terminal,
+         .own_process_group = true});
     close(terminal);
     std::string output;
     read_frames(pty.primary, output, 8);

@@ -96,7 +96,7 @@ std::string read_to_the_end(int fd, const Deadline& deadline, Reading reading)
     return all;
 }
 
-pid_t start(const Command& command)
+pid_t start_child(const Command& command)
 {
     // Everything the child needs is made before it starts: after fork it only hands over and execs.
     std::vector<std::string> args = command.argv;

@@ -76,7 +76,7 @@ struct Command {
 };
 
 // The child running `command`, which holds no other descriptor of the test's; -1 if none could start.
-pid_t start(const Command& command);
+pid_t start_child(const Command& command);
 
 // The child's wait status once it has ended, or with WUNTRACED in `options` stopped, or nothing if it
 // has not by `deadline`.
