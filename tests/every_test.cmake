@@ -1,4 +1,4 @@
-# Every test of a build carries a label, by which the quick loop and `ctest -L` pick it
+# Every test of a build, this check among them, carries a label, by which the quick loop and `ctest -L` pick it
 # (CONTRIBUTING.md), and a timeout of its own, sized to it, so that a test that hangs fails in
 # seconds and is named, as CTest names a test it stopped.
 # Usage: cmake -D CTEST=... -D BUILD_DIR=... -P every_test.cmake
@@ -18,10 +18,11 @@ foreach(test RANGE ${last})
     if(properties)
         math(EXPR last_property "${properties} - 1")
         foreach(property RANGE ${last_property})
+            string(JSON value GET "${json}" tests ${test} properties ${property} value)
             string(JSON property GET "${json}" tests ${test} properties ${property} name)
             if(property STREQUAL "LABELS")
                 set(has_label TRUE)
-            elseif(property STREQUAL "TIMEOUT")
+            elseif(property STREQUAL "TIMEOUT" AND value GREATER 0) # 0 is none
                 set(has_timeout TRUE)
             endif()
         endforeach()

@@ -10,17 +10,27 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 # The tested presets: every configure preset of CMakePresets.json that is not hidden and is built,
-# directly or through others, on the hidden base `tested`. Each has a workflow preset of its name.
+# directly or through others, on the hidden base `tested`. Each must have a workflow preset of its
+# name that configures, builds and tests it, and each such workflow must be a tested preset's: where
+# the two differ, it says so in one line and fails.
 tested_presets()
 {
     python3 - CMakePresets.json <<'PYTHON'
 import json, sys
-presets = {preset["name"]: preset for preset in json.load(open(sys.argv[1]))["configurePresets"]}
+file = json.load(open(sys.argv[1]))
+presets = {preset["name"]: preset for preset in file["configurePresets"]}
 def bases(name):
     inherits = presets[name].get("inherits", [])
     direct = [inherits] if isinstance(inherits, str) else inherits
     return set(direct).union(*(bases(base) for base in direct))
-print("\n".join(name for name, preset in presets.items() if not preset.get("hidden") and "tested" in bases(name)))
+tested = [name for name, preset in presets.items() if not preset.get("hidden") and "tested" in bases(name)]
+whole = {workflow["name"] for workflow in file.get("workflowPresets", [])
+         if [(step["type"], step["name"]) for step in workflow["steps"]]
+         == [(kind, workflow["name"]) for kind in ("configure", "build", "test")]}
+if not tested or set(tested) != whole:
+    sys.exit("tests/run.sh: in CMakePresets.json, the tested presets (" + " ".join(tested) + ") are not those with a "
+             "workflow of their name that configures, builds and tests them (" + " ".join(sorted(whole)) + ")")
+print("\n".join(tested))
 PYTHON
 }
 if [[ ${1-} == --presets ]]; then
@@ -81,8 +91,8 @@ stage emulation "this machine runs arm64 and 32-bit Windows programs" scripts/in
 
 # Every test required: a tool missing stops the configure.
 export SCROLLER_REQUIRE_ALL_TESTS=ON
-mapfile -t presets < <(tested_presets)
-((${#presets[@]})) || { echo "tests/run.sh: no tested preset in CMakePresets.json" >&2; exit 1; }
+tested=$(tested_presets)
+mapfile -t presets <<<"$tested"
 for preset in "${presets[@]}"; do
     stage "$preset" "the $preset preset builds without a warning and passes every test" \
         cmake --workflow --preset "$preset"

@@ -44,25 +44,19 @@ sped_up() {
     ends_within 20 "$sped_up_what" env FAKETIME="+0 x$speedup" LD_PRELOAD="$sped_up_library" "$@"
 }
 
-# hardened PROGRAM FORTIFIED WHAT GNU_TYPE: hardening-check must find PROGRAM position-independent,
-# stack-protected, with read-only relocations and immediate binding, and, unless FORTIFIED is no,
-# with its C library calls fortified; or the test fails naming WHAT. What it found is shown.
-# hardening-check disassembles PROGRAM with the `objdump` it finds first on the PATH: for a program
-# of another processor (GNU_TYPE, such as aarch64-linux-gnu), that processor's own.
+# hardened PROGRAM FORTIFIED WHAT GNU_TYPE: hardening-check must find PROGRAM with every protection
+# it knows (position-independent, stack-protected, with read-only relocations and immediate binding,
+# and, unless FORTIFIED is no, with its C library calls fortified) but control flow integrity, which
+# no program linked with Debian 12's C start files has (tests/README.md); or the test fails naming
+# WHAT. What it found is shown. It disassembles PROGRAM with the `objdump` it finds first on the
+# PATH: for a program of another processor (GNU_TYPE, such as aarch64-linux-gnu), that processor's.
 hardened() {
     mkdir -p "$scratch/objdump"
     ln -sf "$(command -v "$4-objdump" || command -v objdump)" "$scratch/objdump/objdump"
-    hardened_found=$(PATH=$scratch/objdump:$PATH hardening-check "$1" 2>&1 || true)
-    echo "$hardened_found"
-    for hardened_protection in "Position Independent Executable" "Stack protected" "Fortify Source functions" \
-        "Read-only relocations" "Immediate binding"; do
-        [ "$hardened_protection/$2" != "Fortify Source functions/no" ] || continue
-        case $hardened_found in
-        *"
- $hardened_protection: yes"*) ;;
-        *) fail "$3: $hardened_protection: not yes" ;;
-        esac
-    done
+    hardened_unfortified=
+    [ "$2" != no ] || hardened_unfortified=--nofortify
+    PATH=$scratch/objdump:$PATH hardening-check --nocfprotection $hardened_unfortified "$1" ||
+        fail "$3: hardening-check finds it not hardened"
 }
 
 # stack_not_executable PROGRAM WHAT: PROGRAM's stack cannot be executed (which hardening-check does

@@ -69,10 +69,11 @@ else
     in_words="$in_words minutes"
 fi
 [ $((halves * 30000)) -eq $((characters * pause_ms)) ] || in_words="a little over $in_words"
-# says_length DOCUMENT: every length in minutes DOCUMENT gives in words is the show's, and it gives one.
+# says_length DOCUMENT: every length in minutes DOCUMENT gives, in words or figures, is the show's in
+# words, and it gives one.
 says_length() {
     stated=$(tr '\n' ' ' <"$1" | tr -s ' ' |
-        grep -io "\(a little over \)\?\<\($(echo "$numbers" | sed 's/ /\\|/g')\)\( and a half\)\? minutes\?" |
+        grep -io "\(a little over \)\?\<\($(echo "$numbers" | sed 's/ /\\|/g')\|[0-9][0-9.,]*\)\( and a half\)\?[ -]minutes\?" |
         tr '[:upper:]' '[:lower:]' | sort -u)
     [ -n "$stated" ] || fail "$(basename "$1") does not say how long the show lasts in words ($in_words)"
     [ "$stated" = "$in_words" ] || fail "$(basename "$1") says the show lasts $(echo "$stated" | paste -s -d ';' -), not $in_words"
