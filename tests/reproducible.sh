@@ -222,4 +222,4 @@ cd "$second"
 cmake --preset release >/dev/null
 cmake --build --preset release >/dev/null
 cmake --workflow --preset quick
-echo "ok: $(sed -n '$=' "$release/SHA256SUMS") files and SHA256SUMS, the same from git, from its tarball and with reprotest's variations: $(sed 's/^[0-9a-f]*  //' "$release/SHA256SUMS" | tr '\n' ' ')"
+echo "ok: $(sed -n '$=' "$release/SHA256SUMS") files and SHA256SUMS, the same from git, from its tarball and with reprotest's variations: $(sed 's/^[0-9a-f]*  //' "$release/SHA256SUMS" | paste -s -d ' ')"
