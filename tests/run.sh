@@ -9,28 +9,31 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The tested presets: every configure preset of CMakePresets.json that is not hidden and is built,
-# directly or through others, on the hidden base `tested`. Each must have a workflow preset of its
-# name that configures, builds and tests it, and each such workflow must be a tested preset's: where
-# the two differ, it says so in one line and fails.
+# The tested presets: the workflow presets of CMakePresets.json that configure a preset built,
+# directly or through others, on the hidden base `tested`, and run every test of it (a test preset
+# with no filter). Every such configure preset must be in one: one that is not stops the test
+# command, with one line, before anything is built.
 tested_presets()
 {
     python3 - CMakePresets.json <<'PYTHON'
 import json, sys
 file = json.load(open(sys.argv[1]))
-presets = {preset["name"]: preset for preset in file["configurePresets"]}
-def bases(name):
+def kind(name):
+    return {preset["name"]: preset for preset in file.get(name, [])}
+configure, test = kind("configurePresets"), kind("testPresets")
+def lineage(presets, name): # the preset and every preset it inherits, directly or not
     inherits = presets[name].get("inherits", [])
-    direct = [inherits] if isinstance(inherits, str) else inherits
-    return set(direct).union(*(bases(base) for base in direct))
-tested = [name for name, preset in presets.items() if not preset.get("hidden") and "tested" in bases(name)]
-whole = {workflow["name"] for workflow in file.get("workflowPresets", [])
-         if [(step["type"], step["name"]) for step in workflow["steps"]]
-         == [(kind, workflow["name"]) for kind in ("configure", "build", "test")]}
-if not tested or set(tested) != whole:
-    sys.exit("tests/run.sh: in CMakePresets.json, the tested presets (" + " ".join(tested) + ") are not those with a "
-             "workflow of their name that configures, builds and tests them (" + " ".join(sorted(whole)) + ")")
-print("\n".join(tested))
+    return [name] + [base for direct in ([inherits] if isinstance(inherits, str) else inherits)
+                     for base in lineage(presets, direct)]
+tested = {name for name, preset in configure.items() if not preset.get("hidden") and "tested" in lineage(configure, name)}
+workflows = {}
+for workflow in file.get("workflowPresets", []):
+    steps = {step["type"]: step["name"] for step in workflow["steps"]}
+    if steps["configure"] in tested and "test" in steps and not any("filter" in test[name] for name in lineage(test, steps["test"])):
+        workflows[workflow["name"]] = steps["configure"]
+if untested := sorted(tested - set(workflows.values())):
+    sys.exit(f"tests/run.sh: no workflow preset in CMakePresets.json builds and runs every test of {', '.join(untested)}")
+print("\n".join(workflows))
 PYTHON
 }
 if [[ ${1-} == --presets ]]; then
