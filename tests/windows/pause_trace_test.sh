@@ -29,10 +29,17 @@ done
 kill "$!" 2>/dev/null || true
 wait "$!" 2>/dev/null || true
 
+# The calls of the thread that makes the pauses, from its first pause on: the lines of Wine's own
+# processes and threads, which start with the run and share its trace, interleave with them, each
+# line led by its thread's number.
+thread=$(grep -m 1 -E '^[0-9a-f]+:Call KERNEL32\.(CreateWaitableTimerExW|Sleep)\(' "$scratch/trace" | cut -d : -f 1)
+[ -n "$thread" ] || fail "the trace shows no pause"
+awk -v thread="$thread:" 'index($0, thread) == 1 && (paused || /:Call KERNEL32\.(CreateWaitableTimerExW|Sleep)\(/) {
+    paused = 1; print }' "$scratch/trace" >"$scratch/pauses"
 # Each call on one line: its name, its arguments, and what it returned (nothing, for the call the run
 # was ended in).
 sed -n -e 's/^[0-9a-f]*:Call KERNEL32\.\([A-Za-z]*\)(\([^)]*\)).*/\1 \2/p' \
-    -e 's/^[0-9a-f]*:Ret  KERNEL32\.[A-Za-z]*() retval=\([0-9a-f]*\).*/\1/p' "$scratch/trace" |
+    -e 's/^[0-9a-f]*:Ret  KERNEL32\.[A-Za-z]*() retval=\([0-9a-f]*\).*/\1/p' "$scratch/pauses" |
     paste -d ' ' - - >"$scratch/calls"
 cat "$scratch/calls"
 
