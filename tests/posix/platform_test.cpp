@@ -133,10 +133,10 @@ enum class Reader { Pipe, Terminal };
 struct StalledReaderCase {
     std::string name;
     Reader reader;
-    bool nonblocking;
-    bool interactive;
-    long alarm_every_us;
-    long long most_wake_ups; // while the reader stalls
+    bool nonblocking = false;
+    bool interactive = false; // frame by frame, as to a terminal
+    long alarm_every_us = 0;
+    long long most_wake_ups = 5; // while the reader stalls
 };
 
 void no_pause(int /*ms*/) {}
@@ -216,49 +216,26 @@ TEST_P(WaitingStream, DeliversEveryByteToAStalledReaderAndSleepsMeanwhile)
 }
 
 // A writer woken by the 20 alarms of the stall wakes once for each, and may find room or not.
-INSTANTIATE_TEST_SUITE_P(Outputs, WaitingStream,
-                         testing::Values(StalledReaderCase{.name = "BlockingPipe",
-                                                           .reader = Reader::Pipe,
-                                                           .nonblocking = false,
-                                                           .interactive = false,
-                                                           .alarm_every_us = 0,
-                                                           .most_wake_ups = 5},
-                                         StalledReaderCase{.name = "NonBlockingPipe",
-                                                           .reader = Reader::Pipe,
-                                                           .nonblocking = true,
-                                                           .interactive = false,
-                                                           .alarm_every_us = 0,
-                                                           .most_wake_ups = 5},
-                                         StalledReaderCase{.name = "NonBlockingPipeFrameByFrame",
-                                                           .reader = Reader::Pipe,
-                                                           .nonblocking = true,
-                                                           .interactive = true,
-                                                           .alarm_every_us = 0,
-                                                           .most_wake_ups = 5},
-                                         StalledReaderCase{.name = "BlockingPipeInterruptedByAlarms",
-                                                           .reader = Reader::Pipe,
-                                                           .nonblocking = false,
-                                                           .interactive = false,
-                                                           .alarm_every_us = 20'000,
-                                                           .most_wake_ups = 45},
-                                         StalledReaderCase{.name = "NonBlockingPipeInterruptedByAlarms",
-                                                           .reader = Reader::Pipe,
-                                                           .nonblocking = true,
-                                                           .interactive = false,
-                                                           .alarm_every_us = 20'000,
-                                                           .most_wake_ups = 45},
-                                         StalledReaderCase{.name = "NonBlockingTerminal",
-                                                           .reader = Reader::Terminal,
-                                                           .nonblocking = true,
-                                                           .interactive = false,
-                                                           .alarm_every_us = 0,
-                                                           .most_wake_ups = 5},
-                                         StalledReaderCase{.name = "NonBlockingTerminalFrameByFrame",
-                                                           .reader = Reader::Terminal,
-                                                           .nonblocking = true,
-                                                           .interactive = true,
-                                                           .alarm_every_us = 0,
-                                                           .most_wake_ups = 5}),
-                         case_name);
+const StalledReaderCase stalled_readers[] = {
+    {.name = "BlockingPipe", .reader = Reader::Pipe},
+    {.name = "NonBlockingPipe", .reader = Reader::Pipe, .nonblocking = true},
+    {.name = "NonBlockingPipeFrameByFrame", .reader = Reader::Pipe, .nonblocking = true, .interactive = true},
+    {.name = "BlockingPipeInterruptedByAlarms",
+     .reader = Reader::Pipe,
+     .alarm_every_us = 20'000,
+     .most_wake_ups = 45},
+    {.name = "NonBlockingPipeInterruptedByAlarms",
+     .reader = Reader::Pipe,
+     .nonblocking = true,
+     .alarm_every_us = 20'000,
+     .most_wake_ups = 45},
+    {.name = "NonBlockingTerminal", .reader = Reader::Terminal, .nonblocking = true},
+    {.name = "NonBlockingTerminalFrameByFrame",
+     .reader = Reader::Terminal,
+     .nonblocking = true,
+     .interactive = true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Outputs, WaitingStream, testing::ValuesIn(stalled_readers), case_name);
 
 } // namespace
