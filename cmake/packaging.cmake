@@ -9,24 +9,33 @@ set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_project.cmake)
 set(CPACK_SCROLLER_RELEASE_EPOCH ${release_epoch})
 set(CPACK_SCROLLER_BINARY_DIR ${PROJECT_BINARY_DIR})
 
+# A Linux build's processor as the RPM packages and the static tarballs name it: as its preset names
+# it (cmake/linux.cmake), else this machine's. (Debian's name for it is SCROLLER_ARCH, or this machine's.)
+if(NOT WIN32)
+    set(SCROLLER_CPU ${CMAKE_SYSTEM_PROCESSOR} CACHE STRING "The processor as RPM packages and static tarballs name it")
+endif()
+
 if(WIN32)
     set(CPACK_GENERATOR ZIP) # of what an install puts down: scroller.exe as it was built, and the license
 elseif(SCROLLER_STATIC)
     # For any Linux of this processor: a tarball of what an install puts down, the program, its manual
     # and the license, in one folder.
     set(CPACK_GENERATOR TGZ)
-    set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-linux-${CMAKE_SYSTEM_PROCESSOR})
+    set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-linux-${SCROLLER_CPU})
     set(CPACK_STRIP_FILES ON)
 else()
-    set(CPACK_GENERATOR DEB)
+    # What a processor's preset has cpack make (DEB, RPM or both), else a Debian package.
+    if(NOT DEFINED CPACK_GENERATOR)
+        set(CPACK_GENERATOR DEB)
+    endif()
     # The program and its manual, and Debian's own copyright file and changelog, which a plain
     # install leaves out; not the plain LICENSE, which Debian's copyright file stands for.
     set(CPACK_INSTALL_CMAKE_PROJECTS "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
                                      "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian;/")
     set(CPACK_STRIP_FILES ON)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # scroller_<version>_<architecture>.deb
-    if(CMAKE_CROSSCOMPILING AND CMAKE_SYSTEM_PROCESSOR STREQUAL "aarch64")
-        set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64) # rather than this machine's
+    if(SCROLLER_ARCH)
+        set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${SCROLLER_ARCH}) # rather than this machine's
     endif()
     set(CPACK_DEBIAN_PACKAGE_SECTION misc)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON) # Depends worked out by dpkg-shlibdeps
@@ -42,9 +51,7 @@ else()
     set(CPACK_RPM_PACKAGE_LICENSE MIT)
     set(CPACK_RPM_PACKAGE_GROUP Amusements/Graphics)
     set(CPACK_RPM_PACKAGE_URL https://example.org/scroller) # a placeholder, as the Maintainer address is
-    if(CMAKE_CROSSCOMPILING)
-        set(CPACK_RPM_PACKAGE_ARCHITECTURE ${CMAKE_SYSTEM_PROCESSOR})
-    endif()
+    set(CPACK_RPM_PACKAGE_ARCHITECTURE ${SCROLLER_CPU})
     # The top entry of doc/changelog in RPM's form: "* Sun Dec 13 2026 <maintainer> - <version>-1",
     # then its items, each "- ...". Its date and maintainer as release_date.cmake reads them.
     file(STRINGS ${PROJECT_SOURCE_DIR}/doc/changelog changelog)

@@ -1,59 +1,39 @@
 #!/usr/bin/env bash
 # Makes this machine run the programs the tests build for other systems, as root or through sudo,
-# doing only what is missing: a second run changes nothing.
-# - 32-bit Windows programs, under Wine (wine32). On a kernel that runs 32-bit x86 code, wine32 is
-#   all it takes; on one that does not, 32-bit code goes through QEMU's user-mode emulator,
-#   registered with the kernel for 32-bit x86 programs before wine32 is installed, because some
-#   i386 package scripts run i386 programs.
-# - 64-bit ARM Linux programs, through the same emulator registered for them, with the arm64 C
-#   library and libfaketime beside this machine's own (Debian's multiarch).
+# doing only what is missing for each: a second run changes nothing.
+# - Linux programs of every processor the presets build for (cmake/linux_cpus.cmake lists them):
+#   Debian's cross compiler for it; where this machine does not run such a program, QEMU's user mode
+#   registered with the kernel for it; and the libraries its programs and their tests load. Where
+#   the release makes a .deb for it, those of Debian's multiarch: its C library (off which
+#   dpkg-shlibdeps reads the package's dependencies), C++ library and libfaketime. Elsewhere, the C
+#   and C++ libraries that come with the cross compiler, in its own tree (QEMU_LD_PREFIX points there,
+#   cmake/linux.cmake), and Debian 12's libfaketime for it, unpacked into
+#   /usr/local/lib/<multiarch>/faketime: the packages of those processors cannot stand beside this
+#   machine's C library, which Debian 12's long-term support updates only for some. (Debian 12 has
+#   no libfaketime for riscv64.)
+# - 32-bit Windows programs, under Wine (wine32), once 32-bit x86 Linux programs run: on a kernel
+#   that does not run them itself they go through QEMU too, registered first, because some i386
+#   package scripts run i386 programs.
 # The QEMU is the one from bookworm-backports: Debian 12's own 7.2 cannot put Wine's memory at the
 # fixed addresses Wine asks for. It is linked statically, so an LD_PRELOAD meant for the emulated
-# program is not taken for QEMU itself.
+# program is not taken for QEMU itself. Each processor is registered as QEMU's own binfmt.d file
+# for it says (/usr/share/qemu/binfmt.d).
 # With --check, it changes nothing, and fails with one line if the machine could not be made to run
-# them: a kind it does not run already needs the kernel's binfmt_misc. With --runs i386 or aarch64,
-# it changes nothing and only answers whether this machine runs programs of that kind (the builds
-# for 64-bit ARM ask it before they test).
+# them: this machine's kernel runs no program of some of those processors, so it needs binfmt_misc.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-check=false
-[[ ${1-} != --check ]] || check=true
+
+if [[ ${1-} == --check ]]; then
+    grep -qw binfmt_misc /proc/filesystems 2>/dev/null ||
+        { echo "This machine's kernel has no binfmt_misc, through which it would run other processors' programs under QEMU." >&2; exit 1; }
+    exit 0
+fi
 
 as_root=()
 [[ $(id -u) -eq 0 ]] || as_root=(sudo)
-
-# Whether this machine runs the program given as printf %b escapes, one that exits with status 42.
-runs()
-{
-    local program status=0
-    program=$(mktemp)
-    printf '%b' "$1" >"$program"
-    chmod +x "$program"
-    "$program" 2>/dev/null || status=$?
-    rm -f "$program"
-    ((status == 42))
-}
-
-# 32-bit x86: one ELF header, one program header and `mov eax, 1; mov ebx, 42; int 0x80`.
-i386_program='\x7fELF\x01\x01\x01\0\0\0\0\0\0\0\0\0\x02\0\x03\0\x01\0\0\0\x54\x80\x04\x08\x34\0\0\0'
-i386_program+='\0\0\0\0\0\0\0\0\x34\0\x20\0\x01\0\0\0\0\0\0\0'
-i386_program+='\x01\0\0\0\0\0\0\0\0\x80\x04\x08\0\x80\x04\x08\x60\0\0\0\x60\0\0\0\x05\0\0\0\0\x10\0\0'
-i386_program+='\xb8\x01\0\0\0\xbb\x2a\0\0\0\xcd\x80'
-# 64-bit ARM: the same, with `mov x0, #42; mov x8, #93; svc #0`.
-arm64_program='\x7fELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0\xb7\0\x01\0\0\0\x78\0\x40\0\0\0\0\0'
-arm64_program+='\x40\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x40\0\x38\0\x01\0\0\0\0\0\0\0'
-arm64_program+='\x01\0\0\0\x05\0\0\0\0\0\0\0\0\0\0\0\0\0\x40\0\0\0\0\0\0\0\x40\0\0\0\0\0'
-arm64_program+='\x84\0\0\0\0\0\0\0\x84\0\0\0\0\0\0\0\0\x10\0\0\0\0\0\0'
-arm64_program+='\x40\x05\x80\xd2\xa8\x0b\x80\xd2\x01\0\0\xd4'
-
-if [[ ${1-} == --runs ]]; then
-    case ${2-} in
-    i386) runs "$i386_program" ;;
-    aarch64) runs "$arm64_program" ;;
-    *) echo "scripts/install-emulation.sh: --runs i386 or aarch64, not ${2-nothing}" >&2; exit 2 ;;
-    esac
-    exit
-fi
+native=$(dpkg --print-architecture)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
 
 install_qemu()
 {
@@ -73,36 +53,64 @@ install_qemu()
     fi
 }
 
-# Makes the machine run programs of one kind: itself, or else through QEMU, registered with the
-# kernel for their ELF header. F: the kernel opens QEMU now, so it is found inside other root
-# directories too; P: the program keeps its own argv[0].
-run_or_emulate() # kind, test program, QEMU's name for the machine, ELF magic, mask
+# Whether this machine runs a program of the processor given (a Debian architecture), one built
+# statically by its cross compiler, which exits with status 42.
+runs()
 {
-    if runs "$2"; then
-        $check || echo "This machine runs $1 programs."
-        return
-    fi
-    if ! grep -qw binfmt_misc /proc/filesystems 2>/dev/null; then
-        echo "This machine runs no $1 programs, and has no binfmt_misc through which its kernel would run them under QEMU." >&2
-        exit 1
-    fi
-    ! $check || return 0
-    echo "Setting up QEMU's user-mode emulation for $1 programs."
-    install_qemu
-    local binfmt=/proc/sys/fs/binfmt_misc
-    mountpoint -q "$binfmt" || "${as_root[@]}" mount -t binfmt_misc binfmt_misc "$binfmt"
-    # An entry made before QEMU was upgraded still holds the old QEMU open.
-    [[ ! -e $binfmt/qemu-$3 ]] || echo -1 | "${as_root[@]}" tee "$binfmt/qemu-$3" >/dev/null
-    echo ":qemu-$3:M::$4:$5:/usr/libexec/qemu-binfmt/$3-binfmt-P:FP" | "${as_root[@]}" tee "$binfmt/register" >/dev/null
-    runs "$2" || { echo "$1 programs still do not run through QEMU." >&2; exit 1; }
+    "$gnu_type-gcc" -static -x c -o "$scratch/$1" - <<<'int main(void) { return 42; }'
+    local status=0
+    "$scratch/$1" 2>/dev/null || status=$?
+    ((status == 42))
 }
 
-run_or_emulate "32-bit x86" "$i386_program" i386 \
-    '\x7fELF\x01\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\x03\x00' \
-    '\xff\xff\xff\xff\xff\xff\xff\x00\x00\x00\x00\x00\x00\x00\x00\x00\xfe\xff\xff\xff'
-$check || scripts/install-missing-packages.sh wine32:i386
+# Makes the machine run programs of one processor: itself, or else through QEMU, registered with
+# the kernel as QEMU's binfmt.d file says. (F: the kernel opens QEMU now, so it is found inside other
+# root directories too; P: the program keeps its own argv[0].)
+run_or_emulate() # Debian architecture
+{
+    if runs "$1"; then
+        echo "This machine runs $1 programs."
+        return
+    fi
+    grep -qw binfmt_misc /proc/filesystems 2>/dev/null ||
+        { echo "This machine runs no $1 programs, and has no binfmt_misc through which its kernel would run them under QEMU." >&2; exit 1; }
+    echo "Setting up QEMU's user-mode emulation for $1 programs."
+    install_qemu
+    local binfmt=/proc/sys/fs/binfmt_misc qemu
+    qemu=$(basename "$(readlink -f "/usr/bin/qemu-$1")") # QEMU's name for it: qemu-aarch64 for arm64
+    mountpoint -q "$binfmt" || "${as_root[@]}" mount -t binfmt_misc binfmt_misc "$binfmt"
+    # An entry made before QEMU was upgraded still holds the old QEMU open.
+    [[ ! -e $binfmt/$qemu ]] || echo -1 | "${as_root[@]}" tee "$binfmt/$qemu" >/dev/null
+    "${as_root[@]}" tee "$binfmt/register" <"/usr/share/qemu/binfmt.d/$qemu.conf" >/dev/null
+    runs "$1" || { echo "$1 programs still do not run through QEMU." >&2; exit 1; }
+}
 
-run_or_emulate "64-bit ARM" "$arm64_program" aarch64 \
-    '\x7fELF\x02\x01\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x02\x00\xb7\x00' \
-    '\xff\xff\xff\xff\xff\xff\xff\x00\xff\xff\xff\xff\xff\xff\xff\xff\xfe\xff\xff\xff'
-$check || scripts/install-missing-packages.sh libc6:arm64 libstdc++6:arm64 libfaketime:arm64
+# Debian 12's libfaketime for the processor given, unpacked where the builds for it find it.
+unpack_libfaketime() # Debian architecture
+{
+    local library=/usr/local/lib/$multiarch/faketime/libfaketime.so.1
+    [[ ! -e $library ]] || return 0
+    [[ $1 != riscv64 ]] || { echo "Debian 12 has no libfaketime for riscv64: its sped-up tests are left out."; return; }
+    dpkg --print-foreign-architectures | grep -qx "$1" || { "${as_root[@]}" dpkg --add-architecture "$1"; "${as_root[@]}" apt-get update -qq; }
+    (cd "$scratch" && apt-get download -qq "libfaketime:$1" 2>/dev/null)
+    dpkg-deb -x "$scratch"/libfaketime_*_"$1".deb "$scratch/libfaketime-$1"
+    "${as_root[@]}" install -D -m 644 "$scratch/libfaketime-$1/usr/lib/$multiarch/faketime/libfaketime.so.1" "$library"
+    echo "Unpacked Debian's libfaketime for $1 into $library."
+}
+
+scripts/install-missing-packages.sh cmake dpkg-dev libfaketime # which list the processors, and this one's libfaketime
+while read -r _ arch _ _ packages; do
+    gnu_type=$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
+    multiarch=$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
+    read -r -a packages <<<"${packages//,/ }"
+    scripts/install-missing-packages.sh "${packages[@]}" # its cross compiler, and its C library where it makes a .deb
+    if [[ $arch != "$native" ]]; then
+        run_or_emulate "$arch"
+        if [[ -e /lib/$multiarch/libc.so.6 ]]; then
+            scripts/install-missing-packages.sh "libstdc++6:$arch" "libfaketime:$arch" # beside its C library
+        else
+            unpack_libfaketime "$arch"
+        fi
+    fi
+    [[ $arch != i386 ]] || scripts/install-missing-packages.sh wine32:i386
+done < <(cmake -P cmake/linux_cpus.cmake)

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Makes the release in dist/: the source tarball, the Debian and RPM packages and the static
-# programs' tarballs for x86-64 and arm64 Linux, the 32-bit and 64-bit Windows zips, and SHA256SUMS,
-# signed as SHA256SUMS.asc with the OpenPGP key SCROLLER_SIGNING_KEY names, if it names one. The
-# source tarball holds exactly the files git tracks (or, in an unpacked tarball with no git, the
+# Makes the release in dist/: the source tarball; for each Linux processor of the presets
+# (cmake/linux_cpus.cmake lists them), the Debian and RPM packages its preset asks for and a tarball
+# of the static program; the 32-bit and 64-bit Windows zips; and SHA256SUMS, signed as SHA256SUMS.asc
+# with the OpenPGP key SCROLLER_SIGNING_KEY names, if it names one. Given presets (such as
+# linux-s390x-release or windows-x64-release), it makes the source tarball and their files alone.
+# The source tarball holds exactly the files git tracks (or, in an unpacked tarball with no git, the
 # files it holds), and the rest is built from that tarball, unpacked in a scratch directory, with
-# the program-only presets. dist/ appears only once all of it is made: a step that fails stops the
-# release with one line naming it, and leaves no dist/ of its own. It prints what it made, and keeps
-# all its installs and builds said in build/release.log.
+# the program-only presets, as many at a time as there are processors. dist/ appears only once all
+# of it is made: a step that fails stops the release with one line naming it, and leaves no dist/
+# of its own. It prints what it made, and keeps all its installs and builds said in
+# build/release.log.
 # The same sources give the same bytes wherever, whenever and by whomever they are released, from a
 # checkout or from the unpacked tarball: no build path is compiled in (cmake/reproducible.cmake), no
 # link time goes into an .exe; the release runs with umask 022 in the C locale, so that file modes
@@ -37,13 +40,21 @@ install() # PACKAGE...
     [ -z "$said" ] || echo "$said" >>"$log"
 }
 # Everything the release uses beyond a minimal Debian 12 (and git, in a checkout). make: the presets'
-# build program. libc6:arm64, from Debian's multiarch: dpkg-shlibdeps reads the arm64 package's
-# dependencies off it. file: CPack's Debian generator. fakeroot: a zip or a tarball records the user
-# and group of each file it holds, and CMake 3.25's CPack has no setting for them; under fakeroot
-# every file is root's. rpm: rpmbuild.
-install cmake make g++ dpkg-dev file fakeroot rpm g++-mingw-w64-i686 g++-mingw-w64-x86-64 g++-aarch64-linux-gnu \
-    libc6:arm64
+# build program. dpkg-dev: dpkg-architecture, which names each processor's cross compiler. file:
+# CPack's Debian generator. fakeroot: a zip or a tarball records the user and group of each file it
+# holds, and CMake 3.25's CPack has no setting for them; under fakeroot every file is root's. rpm:
+# rpmbuild. Then each processor's cross compiler and, where it has a .deb, its C library from Debian's
+# multiarch, off which dpkg-shlibdeps reads the package's dependencies.
+install cmake make g++ dpkg-dev file fakeroot rpm g++-mingw-w64-i686 g++-mingw-w64-x86-64
 [ ! -e .git ] || install git
+mapfile -t cpus < <(cmake -P cmake/linux_cpus.cmake)
+needed=()
+for cpu in "${cpus[@]}"; do
+    read -r _ _ _ _ packages <<<"$cpu"
+    read -r -a packages <<<"${packages//,/ }"
+    needed+=("${packages[@]}")
+done
+install "${needed[@]}"
 
 signing_key=${SCROLLER_SIGNING_KEY:-}
 sign() # FILE: writes FILE.asc, its detached signature, made with the named key
@@ -55,20 +66,23 @@ read -r version epoch < <(cmake -P cmake/release_date.cmake)
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$epoch}
 name=scroller-$version
 scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+# Any build still running when the release stops is stopped with it.
+trap 'kill $(jobs -p) 2>/dev/null; wait; rm -rf "$scratch"' EXIT
 made=$scratch/dist
 mkdir "$made"
 # Runs one step of the release with all it says in build/release.log: if it fails, the release
 # stops with one line naming the step and the last line the step printed.
 step() # WHAT COMMAND...
 {
-    echo "== $1" >>"$log"
-    "${@:2}" >"$scratch/said" 2>&1 || {
-        cat "$scratch/said" >>"$log"
-        echo "scripts/release.sh: $1 failed: $(tail -n 1 "$scratch/said") (all it said: build/release.log)" >&2
+    local said
+    said=$(mktemp -p "$scratch")
+    "${@:2}" >"$said" 2>&1 || {
+        { echo "== $1"; cat "$said"; } >>"$log"
+        echo "scripts/release.sh: $1 failed: $(tail -n 1 "$said") (all it said: build/release.log)" >&2
         exit 1
     }
-    cat "$scratch/said" >>"$log"
+    { echo "== $1"; cat "$said"; } >>"$log"
+    rm "$said"
 }
 # A named key that cannot sign (unknown, expired, or locked with no agent to give its passphrase)
 # stops the release before anything is made.
@@ -94,16 +108,52 @@ source_tarball()
 }
 step "making the source tarball" source_tarball
 
-# Each preset, and what cpack makes of it: the dynamic Linux builds a .deb and an RPM package.
+# What to build: given presets, or every Linux processor's and both Windows builds. Each is a
+# preset, its build directory, what cpack makes there and the cache settings it adds: a Linux
+# processor's dynamic build makes the packages its preset names, and its static build a tarball.
+builds=()
+for cpu in "${cpus[@]}"; do
+    read -r preset _ _ packages _ <<<"$cpu"
+    [[ $packages == - ]] || builds+=("$preset build/$preset $packages")
+    builds+=("$preset build/$preset-static TGZ -D SCROLLER_STATIC=ON")
+done
+builds+=("windows-x86-release build/windows-x86-release ZIP" "windows-x64-release build/windows-x64-release ZIP")
+if (($#)); then
+    chosen=()
+    for build in "${builds[@]}"; do
+        for preset in "$@"; do [[ ${build%% *} != "$preset" ]] || chosen+=("$build"); done
+    done
+    for preset in "$@"; do
+        [[ " ${chosen[*]%% *} " == *" $preset "* ]] || { echo "scripts/release.sh: no release preset $preset" >&2; exit 2; }
+    done
+    builds=("${chosen[@]}")
+fi
+
 step "unpacking the source tarball" tar -xzf "$made/$name.tar.gz" -C "$scratch"
 cd "$scratch/$name"
-for preset in release:DEB\;RPM linux-arm64-release:DEB\;RPM linux-x86_64-static-release:TGZ \
-    linux-aarch64-static-release:TGZ windows-x86-release:ZIP windows-x64-release:ZIP; do
-    step "configuring ${preset%:*}" cmake --preset "${preset%:*}"
-    step "building ${preset%:*}" cmake --build --preset "${preset%:*}"
-    step "packaging ${preset%:*}" env -C "build/${preset%:*}" fakeroot cpack -G "${preset#*:}"
+build() # PRESET DIRECTORY GENERATORS [CACHE SETTING...]
+{
+    step "configuring $2" cmake --preset "$1" -B "$2" "${@:4}"
+    step "building $2" cmake --build "$2"
+    step "packaging $2" fakeroot cpack -G "${3//,/;}" --config "$2/CPackConfig.cmake" -B "$2"
+}
+# A build that fails says why in a file of its own: the first to fail stops the release with its line.
+declare -A why=() # the file of each build still running, by its process
+finish_one()
+{
+    local pid
+    wait -n -p pid || { cat "${why[$pid]}" >&2; exit 1; }
+    unset "why[$pid]"
+}
+for spec in "${builds[@]}"; do
+    read -r -a spec <<<"$spec"
+    ((${#why[@]} < $(nproc))) || finish_one
+    build "${spec[@]}" 2>"$scratch/why-${spec[1]//\//-}" &
+    why[$!]=$scratch/why-${spec[1]//\//-}
 done
-step "collecting the packages" cp build/*release/scroller{_*.deb,-*.rpm,-*-linux-*.tar.gz,-*.zip} "$made/"
+while ((${#why[@]} > 0)); do finish_one; done
+collect() { find build -maxdepth 2 -regex '.*/scroller\(_.*[.]deb\|-.*[.]rpm\|-.*-linux-.*[.]tar[.]gz\|-.*[.]zip\)' -exec cp -t "$made" {} +; }
+step "collecting the packages" collect
 
 cd "$made"
 step "listing the checksums" sh -c 'sha256sum -- * >SHA256SUMS'

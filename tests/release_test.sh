@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Checks the files of a release as users get them, against the sources they were made from:
-# - every file is named for the version of CMakeLists.txt, and so are the packages and the folders
+# - it holds a source tarball, both Windows zips and, for each Linux processor the presets name
+#   (cmake/linux_cpus.cmake), a static tarball and the Debian and RPM packages its preset asks for;
+#   every file is named for the version of CMakeLists.txt, and so are the packages and the folders
 #   the archives hold; the .debs carry doc/changelog, the RPM packages its top entry (version, date,
 #   items), and both the license of LICENSE and the maintainer the packaging settings name;
 # - each .deb passes lintian and hardening-check, and installed and run, writes the whole expected
@@ -11,7 +13,8 @@
 # - each RPM package passes rpmlint, holds the program, its manual page and the license, requires
 #   nothing but the C library, and its scroller, unpacked, passes hardening-check and writes the
 #   whole expected stream.
-# The arm64 programs run under QEMU's user mode, as the kernel hands them to it. Needs root (chroot).
+# Other processors' programs run under QEMU's user mode, as the kernel hands them to it, with the
+# libraries of their cross compiler's tree. Needs root (chroot).
 # Usage: release_test.sh DIST_DIR SOURCE_DIR
 set -euo pipefail
 dist=$1 source=$2
@@ -30,16 +33,17 @@ maintainer="$authors <$email>"
 echo "Version $version, maintainer $maintainer"
 [ "$(dpkg-parsechangelog -l "$changelog" -SVersion)" = "$version" ] || fail "doc/changelog's top entry is not $version"
 
+# The Linux processors, each as Debian names it, as RPM and the tarballs name it, and its packages.
+mapfile -t cpus < <(cmake -P "$source/cmake/linux_cpus.cmake" | cut -d' ' -f2-4)
+expected=("scroller-$version.tar.gz" "scroller-$version-win32.zip" "scroller-$version-win64.zip")
+for cpu in "${cpus[@]}"; do
+    read -r arch rpm_cpu packages <<<"$cpu"
+    expected+=("scroller-$version-linux-$rpm_cpu.tar.gz")
+    [[ $packages != *DEB* ]] || expected+=("scroller_${version}_$arch.deb")
+    [[ $packages != *RPM* ]] || expected+=("scroller-$version-1.$rpm_cpu.rpm")
+done
 files=$(find "$dist" -type f ! -name 'SHA256SUMS*' -printf '%f\n' | LC_ALL=C sort)
-[ "$files" = "scroller-$version-1.aarch64.rpm
-scroller-$version-1.x86_64.rpm
-scroller-$version-linux-aarch64.tar.gz
-scroller-$version-linux-x86_64.tar.gz
-scroller-$version-win32.zip
-scroller-$version-win64.zip
-scroller-$version.tar.gz
-scroller_${version}_amd64.deb
-scroller_${version}_arm64.deb" ] || fail "the release holds: $files"
+[ "$files" = "$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)" ] || fail "the release holds: $files"
 [ "$(tar -tzf "$dist/scroller-$version.tar.gz" | cut -d/ -f1 | sort -u)" = "scroller-$version" ] ||
     fail "the source tarball's folder is not scroller-$version"
 for bits in 32 64; do
@@ -79,13 +83,14 @@ echo "ok: every file of the release is version $version, with the changelog, lic
 
 for deb in "$dist"/*.deb; do
     architecture=$(dpkg-deb -f "$deb" Architecture)
-    multiarch=$(dpkg-architecture -a "$architecture" -qDEB_HOST_MULTIARCH 2>/dev/null)
-    "$tests/posix/package_test.sh" "$deb" "$version" "/usr/lib/$multiarch/faketime/libfaketime.so.1" "$source" yes \
+    programs_of "$architecture"
+    "$tests/posix/package_test.sh" "$deb" "$version" "$(libfaketime "$architecture")" "$source" yes \
         "$architecture" || fail "$(basename "$deb")"
 done
 
-for processor in x86_64 aarch64; do
-    tarball=$(echo "$dist"/scroller-*-linux-$processor.tar.gz)
+for cpu in "${cpus[@]}"; do
+    read -r arch processor _ <<<"$cpu"
+    tarball=$dist/scroller-$version-linux-$processor.tar.gz
     name=$(basename "$tarball" .tar.gz)
     [ -f "$tarball" ] || fail "no static tarball for $processor"
     files=$(tar -tzf "$tarball" | grep -v '/$' | sort)
@@ -94,13 +99,19 @@ $name/share/doc/scroller/LICENSE
 $name/share/man/man1/scroller.1.gz" ] || fail "$(basename "$tarball") holds: $files"
     tar -xzf "$tarball" -C "$scratch"
     cmp "$scratch/$name/share/doc/scroller/LICENSE" "$license" || fail "the license in $name"
-    # Hardened as the packages' program is, as far as hardening-check can tell a static one: placed
-    # anywhere in memory, its relocations read-only once all are made at start.
-    file -b "$scratch/$name/bin/scroller" | grep -q 'static-pie linked' ||
-        fail "$name/bin/scroller is not a static position-independent program"
+    # Hardened as the packages' program is, as far as hardening-check can tell a static one: its
+    # relocations read-only once made; and, where the processor's C library has the start files of a
+    # static position-independent program (rcrt1.o), placed anywhere in memory and bound at start.
+    programs_of "$arch"
     readelf -lW "$scratch/$name/bin/scroller" | grep -q GNU_RELRO || fail "$name/bin/scroller has no read-only relocations"
-    readelf -dW "$scratch/$name/bin/scroller" | grep -q 'FLAGS.*BIND_NOW' || fail "$name/bin/scroller is not bound at start"
     stack_not_executable "$scratch/$name/bin/scroller" "$name/bin/scroller"
+    if [ "$("$gnu_type-gcc" -print-file-name=rcrt1.o)" != rcrt1.o ]; then
+        file -b "$scratch/$name/bin/scroller" | grep -q 'static-pie linked' ||
+            fail "$name/bin/scroller is not a static position-independent program"
+        readelf -dW "$scratch/$name/bin/scroller" | grep -q 'FLAGS.*BIND_NOW' || fail "$name/bin/scroller is not bound at start"
+    else
+        file -b "$scratch/$name/bin/scroller" | grep -q 'statically linked' || fail "$name/bin/scroller is not static"
+    fi
 
     root=$scratch/$processor-root
     mkdir "$root"
@@ -127,18 +138,17 @@ done
 # checked below).
 printf 'Filters = ["no-signature", "no-manual-page-for-binary"]\nCompressExtension = "gz"\nValidLicenses = ["%s"]\n' \
     "$(sed -n '1s/ License$//p' "$license")" >"$scratch/rpmlint.toml"
-for architecture in x86_64:x86_64-linux-gnu aarch64:aarch64-linux-gnu; do
-    rpm=$(echo "$dist"/scroller-*.${architecture%:*}.rpm)
-    [ -f "$rpm" ] || fail "no RPM package for ${architecture%:*}"
+for rpm in "$dist"/*.rpm; do
+    arch=$(for cpu in "${cpus[@]}"; do read -r arch processor _ <<<"$cpu"; [[ $rpm != *."$processor".rpm ]] || echo "$arch"; done)
     rpmlint -c "$scratch/rpmlint.toml" "$rpm" >"$scratch/rpmlint" || { cat "$scratch/rpmlint"; fail "rpmlint rejects $rpm"; }
     ! grep -E ' [EW]: ' "$scratch/rpmlint" || fail "rpmlint finds errors or warnings in $(basename "$rpm")"
     requires=$(rpm -qp --requires "$rpm" 2>/dev/null | grep -v '^rpmlib(' | sed 's/(.*//' | sort -u | tr '\n' ' ')
     echo "$(basename "$rpm") requires: $requires"
-    [[ $requires =~ ^((libc\.so\.6|ld-linux-aarch64\.so\.1|rtld) )+$ ]] || fail "it requires more than the C library"
+    [[ $requires =~ ^((libc\.so\.6|ld[-.a-z0-9_]*\.so\.[0-9]|rtld) )+$ ]] || fail "it requires more than the C library"
     # The README promises it to systems with the C library the figures name, or later.
     newest=$(rpm -qp --requires "$rpm" 2>/dev/null | sed -n 's/.*(GLIBC_\([0-9.]*\)).*/\1/p' | sort -V | tail -n 1)
     dpkg --compare-versions "$newest" le "$glibc" || fail "$(basename "$rpm") needs the C library $newest"
-    root=$scratch/rpm-${architecture%:*}
+    root=$scratch/rpm-$arch
     mkdir "$root"
     rpm2cpio "$rpm" | (cd "$root" && cpio -idm --quiet)
     files=$(cd "$root" && find . -type f | sort)
@@ -147,8 +157,9 @@ for architecture in x86_64:x86_64-linux-gnu aarch64:aarch64-linux-gnu; do
 ./usr/share/man/man1/scroller.1.gz" ] || fail "$(basename "$rpm") holds: $files"
     cmp "$root/usr/share/doc/scroller/LICENSE" "$license" || fail "the license in $(basename "$rpm")"
     # The same build as the .deb's program, and hardened the same.
-    hardened "$root/usr/bin/scroller" yes "the scroller of $(basename "$rpm")" "${architecture#*:}"
-    sped_up "the scroller of $(basename "$rpm")" "/usr/lib/${architecture#*:}/faketime/libfaketime.so.1" \
+    programs_of "$arch"
+    hardened "$root/usr/bin/scroller" yes "the scroller of $(basename "$rpm")" "$gnu_type"
+    sped_up "the scroller of $(basename "$rpm")" "$(libfaketime "$arch")" \
         "$root/usr/bin/scroller" >"$scratch/rpm-stream" || fail "the scroller of $(basename "$rpm") exited with $?"
     [ "$(sha256sum <"$scratch/rpm-stream")" = "$stream_sha256  -" ] ||
         fail "the scroller of $(basename "$rpm") wrote the wrong bytes"

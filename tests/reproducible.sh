@@ -98,7 +98,15 @@ listed=$(sed 's/^[0-9a-f]\{64\}  //' "$release/SHA256SUMS")
 (cd "$release" && sha256sum --check --quiet SHA256SUMS)
 
 echo "== The release holds exactly the files the README names, in its install table and its commands"
-named=$(grep -o 'scroller[-_][0-9][0-9A-Za-z._-]*[.]\(deb\|rpm\|tar[.]gz\|zip\)' "$first/README.md" | LC_ALL=C sort -u)
+# A name with a <placeholder> in the install table stands for one file for each processor its row
+# names after "for": `scroller_1.0.0_<arch>.deb`, for `amd64` and `arm64`.
+named=$( (
+    grep -o 'scroller[-_][0-9][0-9A-Za-z._-]*[.]\(deb\|rpm\|tar[.]gz\|zip\)' "$first/README.md"
+    awk -F'|' '$2 ~ /^ `scroller[^`]*<[a-z]+>/ {
+        count = split($2, words, "`") # the name with its placeholder, then every other word a processor
+        for (i = 4; i <= count; i += 2) { name = words[2]; sub(/<[a-z]+>/, words[i], name); print name }
+    }' "$first/README.md"
+    ) | LC_ALL=C sort -u)
 [ "$named" = "$(find "$release" -type f ! -name 'SHA256SUMS*' -printf '%f\n' | LC_ALL=C sort)" ] ||
     { echo "FAIL: the README names $named"; exit 1; }
 
@@ -208,7 +216,9 @@ chmod +x "$scratch/bin/gpg"
 rm -rf "$scratch/unusable"
 cp -r "$second" "$scratch/unusable"
 rm -rf "$scratch/unusable/dist"
-if (cd "$scratch/unusable" && PATH=$scratch/bin:$PATH SCROLLER_SIGNING_KEY=${keys[0]} scripts/release.sh >/dev/null 2>"$scratch/said"); then
+# (One preset is enough to reach the signing at the end.)
+if (cd "$scratch/unusable" && PATH=$scratch/bin:$PATH SCROLLER_SIGNING_KEY=${keys[0]} scripts/release.sh windows-x64-release \
+    >/dev/null 2>"$scratch/said"); then
     echo "FAIL: the release went on without its signature"; exit 1
 fi
 cat "$scratch/said"

@@ -56,7 +56,7 @@ need "FUSE (/dev/fuse)" "reprotest shuffles the order of directory entries throu
     bash -c '[[ -c /dev/fuse ]] && : <>/dev/fuse'
 need "/etc/mtab" "fusermount reads it to undo reprotest's FUSE mount as another user (ln -s ../proc/self/mounts /etc/mtab)" \
     test -e /etc/mtab
-scripts/install-emulation.sh --check # binfmt_misc, where the kernel does not run arm64 or i386 programs yet
+scripts/install-emulation.sh --check # binfmt_misc, through which the kernel runs other processors' programs
 
 logs=build/logs
 rm -rf "$logs"
@@ -89,15 +89,28 @@ stage fuse "FUSE mounts as reprotest mounts" \
 stage packages "every package the tests need is installed" scripts/install-missing-packages.sh cmake g++ clang \
     clang-tidy cppcheck valgrind libc6-dbg libgtest-dev googletest faketime tmux strace dpkg-dev groff-base lintian \
     python3 g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine64 reprotest disorderfs fuse3 sudo locales-all \
-    devscripts g++-aarch64-linux-gnu shellcheck rpm rpmlint cpio file gnupg
-stage emulation "this machine runs arm64 and 32-bit Windows programs" scripts/install-emulation.sh
+    devscripts shellcheck rpm rpmlint cpio file gnupg
+stage emulation "this machine builds and runs programs for every Linux processor of the presets, and for 32-bit Windows" \
+    scripts/install-emulation.sh
 
 # Every test required: a tool missing stops the configure.
 export SCROLLER_REQUIRE_ALL_TESTS=ON
 tested=$(tested_presets)
 mapfile -t presets <<<"$tested"
+# As many workflows at a time as this machine has processors; the first that fails stops the others.
+trap 'kill $(jobs -p) 2>/dev/null || true' EXIT
+running=0
 for preset in "${presets[@]}"; do
+    if ((running == $(nproc))); then
+        wait -n || exit 1
+        running=$((running - 1))
+    fi
     stage "$preset" "the $preset preset builds without a warning and passes every test" \
-        cmake --workflow --preset "$preset"
+        cmake --workflow --preset "$preset" &
+    running=$((running + 1))
+done
+while ((running > 0)); do
+    wait -n || exit 1
+    running=$((running - 1))
 done
 stage release "the release" tests/reproducible.sh

@@ -64,3 +64,25 @@ hardened() {
 stack_not_executable() {
     [ "$(readelf -lW "$1" | awk '$1 == "GNU_STACK" { print $7 }')" = RW ] || fail "$2's stack is executable"
 }
+
+# programs_of ARCH: from now on, programs of the Debian architecture ARCH (arm64, s390x, ...) find
+# their libraries as in the builds for it (cmake/linux.cmake): Debian's multiarch ones where its C
+# library is installed, else those of its cross compiler's tree; and `gnu_type` is its GNU type
+# (such as s390x-linux-gnu).
+programs_of() {
+    gnu_type=$(dpkg-architecture -a "$1" -qDEB_HOST_GNU_TYPE 2>/dev/null)
+    unset QEMU_LD_PREFIX
+    [ -e "/lib/$(dpkg-architecture -a "$1" -qDEB_HOST_MULTIARCH 2>/dev/null)/libc.so.6" ] ||
+        export QEMU_LD_PREFIX="/usr/$gnu_type"
+}
+
+# libfaketime ARCH: the libfaketime for the Debian architecture ARCH, this machine's own or the one
+# scripts/install-emulation.sh unpacked under /usr/local.
+libfaketime() {
+    libfaketime_multiarch=$(dpkg-architecture -a "$1" -qDEB_HOST_MULTIARCH 2>/dev/null)
+    for libfaketime_path in /usr/lib/"$libfaketime_multiarch" /usr/local/lib/"$libfaketime_multiarch"; do
+        libfaketime_path=$libfaketime_path/faketime/libfaketime.so.1
+        [ ! -e "$libfaketime_path" ] || { echo "$libfaketime_path"; return; }
+    done
+    fail "no libfaketime for $1 (scripts/install-emulation.sh unpacks it)"
+}

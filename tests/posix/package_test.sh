@@ -14,7 +14,7 @@ tests=$(cd "$(dirname "$0")/.." && pwd)
 
 deb=$package
 if [ -d "$package" ]; then
-    cpack --config "$package/CPackConfig.cmake" -B "$scratch/out" >/dev/null
+    cpack -G DEB --config "$package/CPackConfig.cmake" -B "$scratch/out" >/dev/null
     deb=$scratch/out/scroller_${version}_$architecture.deb
     [ -f "$deb" ] || fail "no $(basename "$deb"); cpack made: $(ls "$scratch/out")"
 fi

@@ -58,10 +58,12 @@ struct Outcome {
     // processor meanwhile.
     std::chrono::milliseconds stall_watched{};
     Activity while_stalled;
-    int out_flags_while_stalled = 0; // the status flags of the scroller's standard output, as it held them
+    bool out_nonblocking_while_stalled = false; // whether the scroller's standard output did not block
 };
 
-// The status flags (O_NONBLOCK among them) of a descriptor another process holds.
+// The status flags of a descriptor, as /proc shows them: in the kernel's own numbering, which for a
+// program under QEMU's user mode is this machine's, not that of the processor it was built for
+// (O_NONBLOCK is 04000 on x86 and ARM, 0200 on MIPS).
 int status_flags_of(pid_t process, int fd)
 {
     std::ifstream fdinfo("/proc/" + std::to_string(process) + "/fdinfo/" + std::to_string(fd));
@@ -70,6 +72,19 @@ int status_flags_of(pid_t process, int fd)
     while (fdinfo >> name >> flags && name != "flags:") {
     }
     return flags.empty() ? 0 : static_cast<int>(std::stol(flags, nullptr, 8));
+}
+
+// Whether a descriptor another process holds does not block (O_NONBLOCK): the flag /proc shows for
+// a descriptor of the test's own once made non-blocking.
+bool does_not_block(pid_t process, int fd)
+{
+    const Pipe pipe = open_pipe();
+    const int blocking = status_flags_of(getpid(), pipe.write_end);
+    fcntl(pipe.write_end, F_SETFL, fcntl(pipe.write_end, F_GETFL) | O_NONBLOCK);
+    const int nonblocking_flag = status_flags_of(getpid(), pipe.write_end) & ~blocking;
+    close(pipe.read_end);
+    close(pipe.write_end);
+    return nonblocking_flag != 0 && (status_flags_of(process, fd) & nonblocking_flag) == nonblocking_flag;
 }
 
 long long size_of(int fd)
@@ -163,7 +178,7 @@ std::string read_output(const Run& run, int reader, const Deadline& deadline, pi
     outcome.stall_watched = std::chrono::milliseconds(run.reader_stalls_ms);
     std::this_thread::sleep_for(outcome.stall_watched);
     outcome.while_stalled = activity_of(schedstat) - before;
-    outcome.out_flags_while_stalled = status_flags_of(scroller, STDOUT_FILENO);
+    outcome.out_nonblocking_while_stalled = does_not_block(scroller, STDOUT_FILENO);
     return read_to_the_end(reader, deadline, Reading::Slowly);
 }
 
@@ -246,7 +261,7 @@ TEST_P(ScrollerDelivers, TheWholeScrollAndExitsZero)
         << "the scroller kept waking while its reader stalled";
     if (GetParam().run.nonblocking) {
         // Its open file description is shared with the parent: the scroller must not change it.
-        EXPECT_NE(outcome.out_flags_while_stalled & O_NONBLOCK, 0) << "the scroller made its output block";
+        EXPECT_TRUE(outcome.out_nonblocking_while_stalled) << "the scroller made its output block";
     }
 }
 

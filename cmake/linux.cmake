@@ -1,0 +1,35 @@
+# Linux on the processor Debian calls SCROLLER_ARCH (arm64, s390x, ...), built with Debian's cross
+# compiler for it (package g++-<GNU type>, such as g++-s390x-linux-gnu). Its programs run here as
+# the kernel runs them, through QEMU's user mode registered with binfmt_misc where the kernel does not
+# run them itself (scripts/install-emulation.sh).
+set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SCROLLER_ARCH)
+if(NOT SCROLLER_ARCH)
+    message(FATAL_ERROR "cmake/linux.cmake builds for the processor SCROLLER_ARCH names, as Debian names it: none is named")
+endif()
+foreach(name IN ITEMS GNU_TYPE GNU_CPU MULTIARCH)
+    execute_process(COMMAND dpkg-architecture -a ${SCROLLER_ARCH} -qDEB_HOST_${name}
+                    OUTPUT_VARIABLE ${name} OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "dpkg-architecture (package dpkg-dev) does not know the processor ${SCROLLER_ARCH}")
+    endif()
+endforeach()
+
+set(CMAKE_SYSTEM_NAME Linux)
+set(CMAKE_SYSTEM_PROCESSOR ${GNU_CPU})
+set(CMAKE_LIBRARY_ARCHITECTURE ${MULTIARCH})
+set(CMAKE_C_COMPILER ${GNU_TYPE}-gcc)
+set(CMAKE_CXX_COMPILER ${GNU_TYPE}-g++)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${GNU_TYPE})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+# Its programs load the C and C++ libraries of Debian's multiarch where that C library is installed
+# here (for each processor the release makes a .deb for, scripts/install-emulation.sh installs it);
+# else QEMU finds them, and their dynamic linker, in the cross compiler's own tree. That is then the
+# environment every test runs them in.
+if(NOT EXISTS /lib/${MULTIARCH}/libc.so.6)
+    set(SCROLLER_RUN_ENVIRONMENT QEMU_LD_PREFIX=/usr/${GNU_TYPE})
+    set(CMAKE_CROSSCOMPILING_EMULATOR env ${SCROLLER_RUN_ENVIRONMENT})
+endif()

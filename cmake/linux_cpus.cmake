@@ -1,0 +1,36 @@
+# Lists the Linux processors the release is built for: each configure preset of CMakePresets.json
+# that names one with SCROLLER_ARCH, one line each: the preset; the processor as Debian names it,
+# and as the RPM packages and the static tarballs name it; what cpack makes of its dynamic build
+# (DEB, RPM or both, joined by commas, or "-" for nothing: the static tarball alone); and the Debian
+# packages its build takes, joined by commas: the cross compiler and, where it makes a .deb, the C
+# library dpkg-shlibdeps reads its dependencies off.
+#   cmake -P cmake/linux_cpus.cmake
+cmake_minimum_required(VERSION 3.25)
+file(READ ${CMAKE_CURRENT_LIST_DIR}/../CMakePresets.json presets)
+execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE native OUTPUT_STRIP_TRAILING_WHITESPACE)
+string(JSON count LENGTH "${presets}" configurePresets)
+math(EXPR last "${count} - 1")
+foreach(index RANGE ${last})
+    string(JSON preset GET "${presets}" configurePresets ${index})
+    string(JSON arch ERROR_VARIABLE missing GET "${preset}" cacheVariables SCROLLER_ARCH)
+    if(missing)
+        continue()
+    endif()
+    string(JSON name GET "${preset}" name)
+    string(JSON cpu GET "${preset}" cacheVariables SCROLLER_CPU)
+    string(JSON made GET "${preset}" cacheVariables CPACK_GENERATOR)
+    set(needs g++)
+    if(NOT arch STREQUAL native)
+        execute_process(COMMAND dpkg-architecture -a ${arch} -qDEB_HOST_GNU_TYPE
+                        OUTPUT_VARIABLE gnu_type OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+        string(REPLACE "_" "-" needs "g++-${gnu_type}")
+        if("DEB" IN_LIST made)
+            string(APPEND needs ",libc6:${arch}")
+        endif()
+    endif()
+    if(made STREQUAL "")
+        set(made -)
+    endif()
+    string(REPLACE ";" "," made "${made}")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${name} ${arch} ${cpu} ${made} ${needs}") # to standard output
+endforeach()
