@@ -28,8 +28,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Its programs load the C and C++ libraries of Debian's multiarch where that C library is installed
 # here (for each processor the release makes a .deb for, scripts/install-emulation.sh installs it);
 # else QEMU finds them, and their dynamic linker, in the cross compiler's own tree. That is then the
-# environment every test runs them in.
+# environment every test runs them in. (The kernel runs them: what CMake takes for an emulator only
+# gives them that environment.)
 if(NOT EXISTS /lib/${MULTIARCH}/libc.so.6)
     set(SCROLLER_RUN_ENVIRONMENT QEMU_LD_PREFIX=/usr/${GNU_TYPE})
-    set(CMAKE_CROSSCOMPILING_EMULATOR env ${SCROLLER_RUN_ENVIRONMENT})
 endif()
+set(CMAKE_CROSSCOMPILING_EMULATOR env ${SCROLLER_RUN_ENVIRONMENT})

@@ -112,7 +112,7 @@ check "$windows_readme" "the narrowest console" "at least $N columns wide" "$((w
 # checks that it makes exactly these) carry this version.
 # (A name with a placeholder, scroller_1.0.0_<arch>.deb, stands for one on each processor its row names.)
 names=$(grep -o 'scroller[-_][0-9][0-9A-Za-z._<>-]*[.]\(deb\|rpm\|tar[.]gz\|zip\)' "$readme" | sort -u)
-for kind in '_.*[.]deb' '-1[.].*[.]rpm' '-linux-.*[.]tar[.]gz' '[.]zip' '-[0-9.]*[.]tar[.]gz'; do
+for kind in '_.*[.]deb' '-.*-1[.].*[.]rpm' '-.*-linux-.*[.]tar[.]gz' '-.*[.]zip' '-[0-9.]*[.]tar[.]gz'; do
     echo "$names" | grep -q "^scroller$kind\$" || fail "the README names no scroller$kind, only $names"
 done
 for name in $names; do
