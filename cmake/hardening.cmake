@@ -30,4 +30,5 @@ endif()
 if(NOT CMAKE_CXX_FLAGS MATCHES "-fsanitize")
     add_compile_options("$<$<CONFIG:Release,RelWithDebInfo,MinSizeRel>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=3>")
 endif()
-add_link_options(-Wl,-z,relro,-z,now)
+# A stack that cannot be executed, even where the C library's own objects do not say so (MIPS).
+add_link_options(-Wl,-z,relro,-z,now,-z,noexecstack)

@@ -10,7 +10,7 @@
 #   cmake/linux.cmake), and Debian 12's libfaketime for it, unpacked into
 #   /usr/local/lib/<multiarch>/faketime: the packages of those processors cannot stand beside this
 #   machine's C library, which Debian 12's long-term support updates only for some. (Debian 12 has
-#   no libfaketime for riscv64.)
+#   no packages for riscv64 at all.)
 # - 32-bit Windows programs, under Wine (wine32), once 32-bit x86 Linux programs run: on a kernel
 #   that does not run them itself they go through QEMU too, registered first, because some i386
 #   package scripts run i386 programs.
@@ -90,9 +90,11 @@ unpack_libfaketime() # Debian architecture
 {
     local library=/usr/local/lib/$multiarch/faketime/libfaketime.so.1
     [[ ! -e $library ]] || return 0
-    [[ $1 != riscv64 ]] || { echo "Debian 12 has no libfaketime for riscv64: its sped-up tests are left out."; return; }
+    grep -h '^Architectures:' /var/lib/apt/lists/*_dists_bookworm_InRelease | grep -qw "$1" ||
+        { echo "Debian 12 has no packages for $1, and so no libfaketime: its sped-up tests are left out."; return; }
     dpkg --print-foreign-architectures | grep -qx "$1" || { "${as_root[@]}" dpkg --add-architecture "$1"; "${as_root[@]}" apt-get update -qq; }
-    (cd "$scratch" && apt-get download -qq "libfaketime:$1" 2>/dev/null)
+    (cd "$scratch" && apt-get download -qq "libfaketime:$1" 2>/dev/null) ||
+        { echo "Cannot download Debian's libfaketime for $1." >&2; exit 1; }
     dpkg-deb -x "$scratch"/libfaketime_*_"$1".deb "$scratch/libfaketime-$1"
     "${as_root[@]}" install -D -m 644 "$scratch/libfaketime-$1/usr/lib/$multiarch/faketime/libfaketime.so.1" "$library"
     echo "Unpacked Debian's libfaketime for $1 into $library."

@@ -67,7 +67,7 @@ export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$epoch}
 name=scroller-$version
 scratch=$(mktemp -d)
 # Any build still running when the release stops is stopped with it.
-trap 'kill $(jobs -p) 2>/dev/null; wait; rm -rf "$scratch"' EXIT
+trap 'kill $(jobs -p) 2>/dev/null || true; wait; rm -rf "$scratch"' EXIT
 made=$scratch/dist
 mkdir "$made"
 # Runs one step of the release with all it says in build/release.log: if it fails, the release
