@@ -36,6 +36,10 @@ else()
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # scroller_<version>_<architecture>.deb
     if(SCROLLER_ARCH)
         set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${SCROLLER_ARCH}) # rather than this machine's
+        execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE native OUTPUT_STRIP_TRAILING_WHITESPACE)
+        if(NOT SCROLLER_ARCH STREQUAL native) # whose dependencies cpack_project.cmake reads
+            set(CPACK_SCROLLER_FOREIGN_ARCH ${SCROLLER_ARCH})
+        endif()
     endif()
     set(CPACK_DEBIAN_PACKAGE_SECTION misc)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON) # Depends worked out by dpkg-shlibdeps

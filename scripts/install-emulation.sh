@@ -3,12 +3,13 @@
 # doing only what is missing for each: a second run changes nothing.
 # - Linux programs of every processor the presets build for (cmake/linux_cpus.cmake lists them):
 #   Debian's cross compiler for it; where this machine does not run such a program, QEMU's user mode
-#   registered with the kernel for it; and the libraries its programs and their tests load. Where
-#   the release makes a .deb for it, those of Debian's multiarch: its C library (off which
-#   dpkg-shlibdeps reads the package's dependencies), C++ library and libfaketime. Elsewhere, the C
-#   and C++ libraries that come with the cross compiler, in its own tree (QEMU_LD_PREFIX points there,
-#   cmake/linux.cmake), and Debian 12's libfaketime for it, unpacked into
-#   /usr/local/lib/<multiarch>/faketime: the packages of those processors cannot stand beside this
+#   registered with the kernel for it; where the release makes a .deb for it, the package of its C
+#   library in apt's cache, off which the .deb's dependencies are read; and the libraries its
+#   programs and their tests load. Those are Debian's multiarch ones where its C library is
+#   installed (for i386, Wine's), with its C++ library and libfaketime beside it. Elsewhere, the C
+#   and C++ libraries that come with the cross compiler, in its own tree (QEMU_LD_PREFIX points
+#   there, cmake/linux.cmake), and Debian 12's libfaketime for it, unpacked into
+#   /usr/local/lib/<multiarch>/faketime: the packages of some processors cannot stand beside this
 #   machine's C library, which Debian 12's long-term support updates only for some. (Debian 12 has
 #   no packages for riscv64 at all.)
 # - 32-bit Windows programs, under Wine (wine32), once 32-bit x86 Linux programs run: on a kernel
@@ -101,11 +102,15 @@ unpack_libfaketime() # Debian architecture
 }
 
 scripts/install-missing-packages.sh cmake dpkg-dev libfaketime # which list the processors, and this one's libfaketime
-while read -r _ arch _ _ packages; do
+while read -r _ arch _ _ packages reads; do
     gnu_type=$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
     multiarch=$(dpkg-architecture -a "$arch" -qDEB_HOST_MULTIARCH 2>/dev/null)
     read -r -a packages <<<"${packages//,/ }"
-    scripts/install-missing-packages.sh "${packages[@]}" # its cross compiler, and its C library where it makes a .deb
+    scripts/install-missing-packages.sh "${packages[@]}" # its cross compiler
+    if [[ $reads != - ]]; then # what its .deb's dependencies are read off
+        read -r -a reads <<<"${reads//,/ }"
+        scripts/install-missing-packages.sh --download "${reads[@]}"
+    fi
     if [[ $arch != "$native" ]]; then
         run_or_emulate "$arch"
         if [[ -e /lib/$multiarch/libc.so.6 ]]; then

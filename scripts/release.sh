@@ -35,7 +35,7 @@ install() # PACKAGE...
 {
     local said
     said=$(scripts/install-missing-packages.sh "$@" 2>&1) ||
-        { echo "scripts/release.sh: cannot install $(sed -n 's/^Installing //p' <<<"$said"): $(tail -n 1 <<<"$said") (all it said: build/release.log)" >&2
+        { echo "scripts/release.sh: cannot install $(sed -n 's/^\(Installing\|Downloading\) //p' <<<"$said"): $(tail -n 1 <<<"$said") (all it said: build/release.log)" >&2
           echo "$said" >>"$log"; exit 1; }
     [ -z "$said" ] || echo "$said" >>"$log"
 }
@@ -43,18 +43,20 @@ install() # PACKAGE...
 # build program. dpkg-dev: dpkg-architecture, which names each processor's cross compiler. file:
 # CPack's Debian generator. fakeroot: a zip or a tarball records the user and group of each file it
 # holds, and CMake 3.25's CPack has no setting for them; under fakeroot every file is root's. rpm:
-# rpmbuild. Then each processor's cross compiler and, where it has a .deb, its C library from Debian's
-# multiarch, off which dpkg-shlibdeps reads the package's dependencies.
+# rpmbuild. Then each processor's cross compiler and, where it has a .deb, the package of its C
+# library, in apt's cache, off which the .deb's dependencies are read.
 install cmake make g++ dpkg-dev file fakeroot rpm g++-mingw-w64-i686 g++-mingw-w64-x86-64
 [ ! -e .git ] || install git
 mapfile -t cpus < <(cmake -P cmake/linux_cpus.cmake)
-needed=()
+needed=() read=()
 for cpu in "${cpus[@]}"; do
-    read -r _ _ _ _ packages <<<"$cpu"
+    read -r _ _ _ _ packages reads <<<"$cpu"
     read -r -a packages <<<"${packages//,/ }"
     needed+=("${packages[@]}")
+    [[ $reads == - ]] || { read -r -a reads <<<"${reads//,/ }"; read+=("${reads[@]}"); }
 done
 install "${needed[@]}"
+((${#read[@]} == 0)) || install --download "${read[@]}"
 
 signing_key=${SCROLLER_SIGNING_KEY:-}
 sign() # FILE: writes FILE.asc, its detached signature, made with the named key

@@ -38,6 +38,12 @@ cleanup()
 }
 trap cleanup EXIT
 
+# libfaketime names its shared memory after the process it runs in, and a sped-up program a test
+# killed leaves it in /dev/shm; the faketime command reprotest runs fails on finding its own name
+# taken. Those of processes gone are removed.
+for segment in /dev/shm/faketime_shm_* /dev/shm/sem.faketime_sem_*; do
+    [[ ! -e $segment || -e /proc/${segment##*_} ]] || "${as_root[@]}" rm -f "$segment"
+done
 # The second build's user, made once and kept; its locale, whose letters sort unlike C's.
 other=scroller-releaser locale=et_EE.UTF-8
 getent passwd "$other" >/dev/null ||
