@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
 // as some parents hand it over, where a full pipe refuses a whole block and a full terminal takes
 // part of one), frames go out in blocks or one by one, and while the writer waits alarms interrupt
 // its calls every 20 ms, or not. Every byte must arrive, in order. While watched the writer must
-// sleep: runnable at most a quarter of the time, and woken no more often than the alarms wake it (a
+// sleep: runnable at most half the time, and woken no more often than the alarms wake it (a
 // writer that kept trying, or polled with a timeout, would be runnable all the time or woken hundreds
 // of times).
 enum class Reader { Pipe, Terminal };
@@ -173,6 +173,7 @@ TEST_P(WaitingStream, DeliversEveryByteToAStalledReaderAndSleepsMeanwhile)
     interruptions = 0;
 
     std::string received;
+    constexpr std::chrono::milliseconds watched{400}; // the writer, while its reader stalls
     Activity while_stalled;
     std::thread reader([&] {
         // The alarms are for the writer.
@@ -184,7 +185,7 @@ TEST_P(WaitingStream, DeliversEveryByteToAStalledReaderAndSleepsMeanwhile)
         const itimerval alarms{{0, given.alarm_every_us}, {0, given.alarm_every_us}};
         setitimer(ITIMER_REAL, &alarms, nullptr);
         const Activity before = activity_of(writer);
-        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        std::this_thread::sleep_for(watched);
         while_stalled = activity_of(writer) - before;
         // To the end: a terminal says EIO once its other end is closed and all is read.
         char piece[1024];
@@ -207,8 +208,9 @@ TEST_P(WaitingStream, DeliversEveryByteToAStalledReaderAndSleepsMeanwhile)
     sigaction(SIGALRM, &previous, nullptr);
     EXPECT_EQ(received.size(), expected_stream(scroll_text).size());
     EXPECT_TRUE(received == expected_stream(scroll_text)) << "the bytes read differ from the expected frames";
-    EXPECT_LT(while_stalled.runnable, std::chrono::milliseconds(100))
-        << "the writer kept the processor busy while its reader stalled";
+    // (One that sleeps is runnable at each alarm, and while it then waits for a processor: on a busy
+    // machine, under QEMU, up to a third of the time.)
+    EXPECT_LT(while_stalled.runnable, watched / 2) << "the writer kept the processor busy while its reader stalled";
     EXPECT_LE(while_stalled.runs, given.most_wake_ups) << "the writer kept waking while its reader stalled";
     if (given.alarm_every_us != 0) {
         EXPECT_GE(interruptions, 10) << "the alarms did not reach the writer";
