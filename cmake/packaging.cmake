@@ -94,4 +94,6 @@ set(CPACK_SOURCE_GENERATOR TGZ)
 set(CPACK_SOURCE_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION})
 set(CPACK_SOURCE_IGNORE_FILES "^${source_dir}/(build|dist|[.]git)/")
 
+# What cpack makes of this build, for the tests (CPack's module takes CPACK_GENERATOR over).
+set(SCROLLER_PACKAGE_GENERATORS ${CPACK_GENERATOR})
 include(CPack)

@@ -113,8 +113,8 @@ named=$( (
         for (i = 4; i <= count; i += 2) { name = words[2]; sub(/<[a-z]+>/, words[i], name); print name }
     }' "$first/README.md"
     ) | LC_ALL=C sort -u)
-[ "$named" = "$(find "$release" -type f ! -name 'SHA256SUMS*' -printf '%f\n' | LC_ALL=C sort)" ] ||
-    { echo "FAIL: the README names $named"; exit 1; }
+diff <(echo "$named") <(find "$release" -type f ! -name 'SHA256SUMS*' -printf '%f\n' | LC_ALL=C sort) ||
+    { echo "FAIL: the README names the files above marked <, the release holds those marked >"; exit 1; }
 
 echo "== The source tarball lists owner and group 0, and no name, for every file; the static ones, root"
 source_tarball=$(find "$release" -name 'scroller-*.tar.gz' ! -name '*-linux-*')
