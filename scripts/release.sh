@@ -147,11 +147,11 @@ finish_one()
     wait -n -p pid || { cat "${why[$pid]}" >&2; exit 1; }
     unset "why[$pid]"
 }
-for spec in "${builds[@]}"; do
-    read -r -a spec <<<"$spec"
+for job in "${builds[@]}"; do
+    read -r -a job <<<"$job"
     ((${#why[@]} < $(nproc))) || finish_one
-    build "${spec[@]}" 2>"$scratch/why-${spec[1]//\//-}" &
-    why[$!]=$scratch/why-${spec[1]//\//-}
+    build "${job[@]}" 2>"$scratch/why-${job[1]//\//-}" &
+    why[$!]=$scratch/why-${job[1]//\//-}
 done
 while ((${#why[@]} > 0)); do finish_one; done
 collect() { find build -maxdepth 2 -regex '.*/scroller\(_.*[.]deb\|-.*[.]rpm\|-.*-linux-.*[.]tar[.]gz\|-.*[.]zip\)' -exec cp -t "$made" {} +; }
