@@ -67,7 +67,13 @@ sign() # FILE: writes FILE.asc, its detached signature, made with the named key
 read -r version epoch < <(cmake -P cmake/release_date.cmake)
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$epoch}
 name=scroller-$version
-scratch=$(mktemp -d)
+# Its scratch directory is in build/, not in the system's temporary directory, and so are the
+# temporary files of the tools it runs: a release stopped before its clean-up (killed, or with the
+# machine) leaves nothing there, and the next release removes what it left.
+scratch=$top/build/release.tmp
+rm -rf "$scratch"
+mkdir -p "$scratch/tmp"
+export TMPDIR=$scratch/tmp
 # Any build still running when the release stops is stopped with it.
 trap 'kill $(jobs -p) 2>/dev/null || true; wait; rm -rf "$scratch"' EXIT
 made=$scratch/dist

@@ -5,18 +5,21 @@
 #    varying everything it can vary on this machine, as another user and in the Estonian locale,
 #    and compares every file in dist/; every file time in it must be the date of the top entry of
 #    doc/changelog, and so must the manual page's;
-# 2. the distcheck: the release reprotest made without variations, then again from its source
-#    tarball, unpacked in another directory some seconds later with no git there, must give the
-#    same SHA256SUMS, signed with a throwaway key so that gpgv verifies it (and a key that cannot
-#    sign, at once or only at the end, stops the release); and there, from the tarball alone, the
-#    program builds with the README's command and CONTRIBUTING's quick loop passes.
-# Between the two, the files of the release are checked as users get them (tests/release_test.sh).
+# 2. the release made on another machine, given as ANOTHER_RELEASE (the fresh Debian 12 of
+#    tests/clean_machine.sh), must have the same SHA256SUMS as reprotest's first;
+# 3. from its source tarball, unpacked in another directory some seconds later with no git there,
+#    the release of one preset (a release always builds from its own source tarball: what differs
+#    is how that tarball is made) must list the same source tarball and zip, signed with a throwaway
+#    key so that gpgv verifies it; a key that cannot sign, at once or only at the end, stops the
+#    release. Every release made here, passing or failing, leaves nothing in the temporary directory.
+# Between 1 and 2, the files of the release are checked as users get them (tests/release_test.sh).
 # If reprotest fails, this ends with one line naming its log, and leaves nothing of reprotest's.
 # With --check, it only proves that FUSE works here as reprotest uses it, or says in one line why not.
-# Usage: tests/reproducible.sh [--check]
+# Usage: tests/reproducible.sh [--check | ANOTHER_RELEASE]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[[ $# -eq 0 || $1 == --check ]] || { echo "Usage: tests/reproducible.sh [--check]" >&2; exit 2; }
+[[ $# -eq 0 || $1 == --check || -f $1/SHA256SUMS ]] ||
+    { echo "Usage: tests/reproducible.sh [--check | ANOTHER_RELEASE (a directory with a SHA256SUMS)]" >&2; exit 2; }
 
 scratch=$(mktemp -d)
 first=$scratch/first/scroller second=$scratch/then/a/second
@@ -176,7 +179,13 @@ tracked=$(cd "$first" && git ls-files | LC_ALL=C sort)
 [ "$(tar -tzf "$first"/scroller-*.tar.gz | grep -v '/$' | sed 's,^[^/]*/,,' | LC_ALL=C sort)" = "$tracked" ] ||
     { echo "FAIL: CPack's source package does not hold exactly the files git tracks"; exit 1; }
 
-echo "== The release made again from its source tarball, elsewhere, later, with no git, and signed"
+if [[ ${1-} ]]; then
+    echo "== The release made on another machine ($1) is the same"
+    diff "$release/SHA256SUMS" "$1/SHA256SUMS" ||
+        { echo "FAIL: the release made in $1 differs from reprotest's"; exit 1; }
+fi
+
+echo "== The release of one preset made again from its source tarball, elsewhere, later, with no git, and signed"
 # A throwaway signing key, in a key ring of the test's own, with no passphrase; and two it cannot
 # use: one locked by a passphrase, with no one to ask for it, and one that expired in 2020.
 export GNUPGHOME=$scratch/gnupg
@@ -187,11 +196,18 @@ gpg --batch --quiet --passphrase '' --faked-system-time 20200101T000000 \
     --quick-gen-key 'expired key <expired@example.org>' ed25519 sign 1d
 fingerprint() { gpg --with-colons --list-secret-keys "<$1>" | awk -F: '$1 == "fpr" { print $10; exit }'; }
 keys=("$(fingerprint release-test@example.org)" "$(fingerprint locked@example.org)" "$(fingerprint expired@example.org)")
+# Each release below runs with a temporary directory of its own, which it must leave empty.
+releases_tmp=$scratch/releases-tmp
+mkdir "$releases_tmp"
+left_nothing() { # WHAT
+    [ -z "$(ls -A "$releases_tmp")" ] || { echo "FAIL: $1 left in the temporary directory: $(ls -A "$releases_tmp")"; exit 1; }
+}
 sleep 2
 mkdir -p "$second"
 tar -xzf "$source_tarball" -C "$second" --strip-components=1
-(cd "$second" && SCROLLER_SIGNING_KEY=${keys[0]} scripts/release.sh)
-diff "$release/SHA256SUMS" "$second/dist/SHA256SUMS" ||
+(cd "$second" && TMPDIR=$releases_tmp SCROLLER_SIGNING_KEY=${keys[0]} scripts/release.sh windows-x64-release)
+left_nothing "the release from the source tarball"
+diff <(grep -e '-win64[.]zip$' -e "  $(basename "$source_tarball")\$" "$release/SHA256SUMS") "$second/dist/SHA256SUMS" ||
     { echo "FAIL: the release from the source tarball differs from the one from the checkout"; exit 1; }
 gpg --export "${keys[0]}" >"$scratch/key.gpg"
 gpgv --keyring "$scratch/key.gpg" "$second/dist/SHA256SUMS.asc" "$second/dist/SHA256SUMS" ||
@@ -202,7 +218,7 @@ for unusable in 0123456789ABCDEF0123456789ABCDEF01234567 "${keys[@]:1}"; do
     rm -rf "$scratch/unusable"
     cp -r "$second" "$scratch/unusable"
     rm -rf "$scratch/unusable/dist"
-    if (cd "$scratch/unusable" && SCROLLER_SIGNING_KEY=$unusable scripts/release.sh >/dev/null 2>"$scratch/said"); then
+    if (cd "$scratch/unusable" && TMPDIR=$releases_tmp SCROLLER_SIGNING_KEY=$unusable scripts/release.sh >/dev/null 2>"$scratch/said"); then
         echo "FAIL: the release went on with the key $unusable"; exit 1
     fi
     cat "$scratch/said"
@@ -211,6 +227,7 @@ for unusable in 0123456789ABCDEF0123456789ABCDEF01234567 "${keys[@]:1}"; do
     grep -q "^scripts/release.sh: cannot sign with the key $unusable: " "$scratch/said" ||
         { echo "FAIL: the key $unusable was not refused before the release was made"; exit 1; }
     [ ! -e "$scratch/unusable/dist" ] || { echo "FAIL: a dist/ was left with the key $unusable"; exit 1; }
+    left_nothing "the release refused the key $unusable"
 done
 
 echo "== A key that signs at first, but whose agent then goes away, stops the release at its signing"
@@ -219,11 +236,22 @@ mkdir "$scratch/bin"
 printf '#!/bin/sh\nif [ -e "%s" ]; then gpgconf --kill gpg-agent; exec %s --no-autostart "$@"; fi\ntouch "%s"\nexec %s "$@"\n' \
     "$scratch/signed-once" "$(command -v gpg)" "$scratch/signed-once" "$(command -v gpg)" >"$scratch/bin/gpg"
 chmod +x "$scratch/bin/gpg"
+# In the tree of a release killed outright in the middle of its builds, with all it started: the
+# release must have left nothing in the temporary directory, and the next one removes what it left.
 rm -rf "$scratch/unusable"
 cp -r "$second" "$scratch/unusable"
 rm -rf "$scratch/unusable/dist"
+(cd "$scratch/unusable" && TMPDIR=$releases_tmp exec setsid scripts/release.sh windows-x64-release >/dev/null 2>&1) &
+killed=$!
+for _ in $(seq 600); do
+    [ ! -d "$scratch/unusable/build/release.tmp/scroller-$(cd "$second" && cmake -P cmake/release_date.cmake | cut -d ' ' -f 1)/build" ] || break
+    sleep 0.1
+done
+kill -KILL -- "-$killed"
+wait "$killed" || true
+left_nothing "a release killed in the middle of its builds"
 # (One preset is enough to reach the signing at the end.)
-if (cd "$scratch/unusable" && PATH=$scratch/bin:$PATH SCROLLER_SIGNING_KEY=${keys[0]} scripts/release.sh windows-x64-release \
+if (cd "$scratch/unusable" && TMPDIR=$releases_tmp PATH=$scratch/bin:$PATH SCROLLER_SIGNING_KEY=${keys[0]} scripts/release.sh windows-x64-release \
     >/dev/null 2>"$scratch/said"); then
     echo "FAIL: the release went on without its signature"; exit 1
 fi
@@ -232,10 +260,7 @@ cat "$scratch/said"
 [[ $(wc -l <"$scratch/said") == 1 && $(cat "$scratch/said") == "scripts/release.sh: signing SHA256SUMS failed"* ]] ||
     { echo "FAIL: not one line naming the signing"; exit 1; }
 [ ! -e "$scratch/unusable/dist" ] || { echo "FAIL: a dist/ was left by a release that could not sign"; exit 1; }
+left_nothing "the release that could not sign"
+[ ! -e "$scratch/unusable/build/release.tmp" ] || { echo "FAIL: the release left build/release.tmp, or kept what a killed one left"; exit 1; }
 
-echo "== From the source tarball: the README's run command builds, and the quick loop passes"
-cd "$second"
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
-cmake --workflow --preset quick
-echo "ok: $(sed -n '$=' "$release/SHA256SUMS") files and SHA256SUMS, the same from git, from its tarball and with reprotest's variations: $(sed 's/^[0-9a-f]*  //' "$release/SHA256SUMS" | paste -s -d ' ')"
+echo "ok: $(sed -n '$=' "$release/SHA256SUMS") files and SHA256SUMS, the same from git, with reprotest's variations${1:+, on another machine} and, for one preset, from its tarball: $(sed 's/^[0-9a-f]*  //' "$release/SHA256SUMS" | paste -s -d ' ')"

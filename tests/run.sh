@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The test command: installs what the builds and the tests need, when missing, runs the workflow of
 # every tested preset (configure, build, test) with every test required, then makes the release and
-# checks it (tests/reproducible.sh). What it needs of the machine is in CONTRIBUTING.md; what each
+# checks it (tests/reproducible.sh); beside them, a fresh Debian 12 follows the documents
+# (tests/clean_machine.sh). What it needs of the machine is in CONTRIBUTING.md; what each
 # preset and test checks, in tests/README.md.
 # It prints one line for each stage, saying what it proved; all each stage says goes to its log in
 # build/logs, which a failure names, with the log's last lines.
@@ -97,20 +98,35 @@ stage emulation "this machine builds and runs programs for every Linux processor
 export SCROLLER_REQUIRE_ALL_TESTS=ON
 tested=$(tested_presets)
 mapfile -t presets <<<"$tested"
-# As many workflows at a time as this machine has processors; the first that fails stops the others.
-trap 'kill $(jobs -p) 2>/dev/null || true' EXIT
+# A fresh Debian 12 typing what README.md and CONTRIBUTING.md say runs beside the presets (most of
+# its time is apt's); its release is compared with this machine's at the end. As many workflows at
+# a time as this machine has processors; the first stage that fails stops the others.
+# The stages still running, and every process they started, stopped with the test command.
+descendants() { local child; for child in $(pgrep -P "$1"); do echo "$child"; descendants "$child"; done; }
+stop_stages()
+{
+    local job pids
+    for job in $(jobs -p); do
+        mapfile -t pids < <(descendants "$job")
+        kill "$job" "${pids[@]}" 2>/dev/null || true
+    done
+}
+trap stop_stages EXIT
+stage clean-machine "a fresh Debian 12 builds, tests and releases as README.md and CONTRIBUTING.md say" \
+    tests/clean_machine.sh &
+clean_machine=$!
 running=0
+finish_one() # waits for a stage to end: a preset's frees its place
+{
+    local pid
+    wait -n -p pid || exit 1
+    if [[ $pid == "$clean_machine" ]]; then clean_machine=; else running=$((running - 1)); fi
+}
 for preset in "${presets[@]}"; do
-    if ((running == $(nproc))); then
-        wait -n || exit 1
-        running=$((running - 1))
-    fi
+    while ((running == $(nproc))); do finish_one; done
     stage "$preset" "the $preset preset builds without a warning and passes every test" \
         cmake --workflow --preset "$preset" &
     running=$((running + 1))
 done
-while ((running > 0)); do
-    wait -n || exit 1
-    running=$((running - 1))
-done
-stage release "the release" tests/reproducible.sh
+while ((running > 0)) || [[ $clean_machine ]]; do finish_one; done
+stage release "the release" tests/reproducible.sh build/clean-machine/dist
