@@ -217,4 +217,4 @@ for _ in 1 2 3 4; do wait -n || exit 1; done
 unzip -p "$here/dist"/scroller-*-win32.zip '*/bin/scroller.exe' >"$scratch/released.exe"
 cmp "$(files windows /root/scroller/build/windows-x86-release/scroller.exe)" "$scratch/released.exe" ||
     fail "the exe README.md's Windows build makes is not the release's"
-echo "ok: a fresh Debian 12 builds, tests and releases as README.md and CONTRIBUTING.md say; README.md's exe is the release's"
+echo "ok: README.md's build and Windows build, CONTRIBUTING.md's loop and release, each on its own fresh root; the exe is the release's"
