@@ -28,7 +28,7 @@ tests=$PWD/tests
 # shellcheck source=tests/support.sh
 . "$tests/support.sh"
 
-scripts/install-missing-packages.sh debootstrap faketime unzip python3 >/dev/null
+scripts/install-missing-packages.sh debootstrap faketime unzip >/dev/null
 here=build/clean-machine
 base=$here/debian-12
 mkdir -p "$here"
@@ -201,6 +201,8 @@ release() {
     sources release root
     local command
     command=$(block CONTRIBUTING.md "Release it" 1 | head -n 1)
+    command=${command%%#*}
+    command=${command%"${command##*[! ]}"} # without its comment
     run release "CONTRIBUTING.md's release" root "cd scroller && $command"
     run release "README.md's check of the downloads" root "cd scroller/dist && $(block README.md "Install it" 1)"
     # shellcheck disable=SC2016 # the root's shell's own
