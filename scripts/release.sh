@@ -29,6 +29,7 @@ umask 022
 mkdir -p build
 log=$top/build/release.log
 : >"$log"
+echo "Making the release in dist/; all it does goes to build/release.log, which shows how far it is."
 # Installs the packages given, when missing; what cannot be installed stops the release with one
 # line naming the packages it was installing, and apt's last.
 install() # PACKAGE...

@@ -159,6 +159,7 @@ for copy in readme windows contributing release; do rm -rf "${here:?}/$copy" "$h
 rm -rf "$here/dist"
 
 readme_build() {
+    local started=$SECONDS
     sources readme root
     run readme "README.md's packages" root "$(block README.md "Build it" 1)"
     local command
@@ -179,13 +180,14 @@ readme_build() {
         fail "CONTRIBUTING.md's loop passed without GoogleTest"
     grep -qx '  The tests need GoogleTest: on Debian, apt-get install libgtest-dev' <<<"$said" ||
         fail "CONTRIBUTING.md's loop without GoogleTest does not say in one line to install libgtest-dev: $(tail -n 1 <<<"$said")"
-    echo "ok: README.md's packages and build command on a fresh Debian 12; its program writes the pinned stream; without GoogleTest the loop says what to install"
+    echo "ok: README.md's packages and build command on a fresh Debian 12; its program writes the pinned stream; without GoogleTest the loop says what to install ($((SECONDS - started)) s)"
 }
 windows_build() {
+    local started=$SECONDS
     sources windows root
     run windows "README.md's packages for Windows" root "$(block README.md "Build it" 3)"
     run windows "README.md's Windows build" root "cd scroller && $(block README.md "Build it" 4)"
-    echo "ok: README.md's packages and build command for Windows on a fresh Debian 12"
+    echo "ok: README.md's packages and build command for Windows on a fresh Debian 12 ($((SECONDS - started)) s)"
 }
 contributing_loop() {
     run contributing "CONTRIBUTING.md's packages" root "$(block CONTRIBUTING.md "The loop" 1)"
@@ -198,6 +200,7 @@ contributing_loop() {
     echo "ok: CONTRIBUTING.md's packages, then its loop as an ordinary user on a fresh Debian 12: $first s, and $((SECONDS - started)) s after a one-line change"
 }
 release() {
+    local started=$SECONDS
     sources release root
     local command
     command=$(block CONTRIBUTING.md "Release it" 1 | head -n 1)
@@ -209,7 +212,7 @@ release() {
     run release "the release's leftovers" root \
         'left=$(find /tmp /var/tmp -mindepth 1 -printf "%p "); [ -z "$left" ] || { echo "left in the temporary directories: $left"; exit 1; }'
     cp -r "$(files release /root/scroller/dist)" "$here/dist"
-    echo "ok: CONTRIBUTING.md's release on a fresh Debian 12: $(sed -n '$=' "$here/dist/SHA256SUMS") files, each as SHA256SUMS says, and nothing left in /tmp or /var/tmp"
+    echo "ok: CONTRIBUTING.md's release on a fresh Debian 12: $(sed -n '$=' "$here/dist/SHA256SUMS") files, each as SHA256SUMS says, and nothing left in /tmp or /var/tmp ($((SECONDS - started)) s)"
 }
 
 # The four side by side; the first that fails stops the others.
