@@ -133,11 +133,20 @@ block() {
 # it fails, or has not ended within 30 minutes, the check stops with one line naming WHAT and the
 # command, and the last line it printed.
 run() {
-    local log=$here/$1.log
+    local log=$here/$1.log said=$scratch/$1.said
     echo "== $2, as $3: $4" >>"$log"
     timeout 1800 bash -c "$(declare -f in_root enter); base=\$1 here=\$2; in_root \"\${@:3}\"" bash \
-        "$base" "$here" "$1" "$3" "$4" </dev/null >>"$log" 2>&1 ||
-        fail "$2: \`$4\` failed: $(tail -n 1 "$log") (all it said: $log)"
+        "$base" "$here" "$1" "$3" "$4" </dev/null >"$said" 2>&1 || {
+        cat "$said" >>"$log"
+        fail "$2: \`$4\` failed: $(why "$said") (all it said: $log)"
+    }
+    cat "$said" >>"$log"
+}
+# The line of a failed command's output that says why: its first error, with the line after it
+# when it ends in a colon (CMake's "CMake Error at ...:"), else its last line.
+why() {
+    awk '/[Ee]rror|failed|^E: / { line = $0; if (line ~ /:$/) { getline; sub(/^ +/, ""); line = line " " $0 } print line; found = 1; exit }
+         { last = $0 } END { if (!found) print last }' "$1"
 }
 # The sources a newcomer clones, as the files git tracks stand here, in USER's home in the copy RUN.
 sources() { # RUN USER
@@ -148,10 +157,14 @@ sources() { # RUN USER
 # A copy's files, seen from here, once its run is over.
 files() { echo "$here/$1/upper$2"; }
 
-# What is still running in the copies is stopped (their namespaces' processes and mounts go with
-# them), then the copies go.
+# The runs and all they started, stopped: their namespaces' processes and mounts go with them.
+descendants() { local child; for child in $(pgrep -P "$1"); do echo "$child"; descendants "$child"; done; }
 on_exit() {
-    pkill -f -- "--kill-child .*$here/" || true
+    local job pids
+    for job in $(jobs -p); do
+        mapfile -t pids < <(descendants "$job")
+        kill "$job" "${pids[@]}" 2>/dev/null || true
+    done
     wait || true
     for copy in readme windows contributing release; do rm -rf "${here:?}/$copy"; done
 }
@@ -197,6 +210,9 @@ contributing_loop() {
     first=$((SECONDS - started)) started=$SECONDS
     run contributing "CONTRIBUTING.md's loop after a change" newcomer \
         "cd scroller && echo '// a change' >>src/scroll.cpp && $(block CONTRIBUTING.md "The loop" 2)"
+    # Without libfaketime and strace, configure names the tests it leaves out, in so many words.
+    grep -q '^-- Not run here, for want of a tool (every other test runs): .*(no libfaketime' "$here/contributing.log" ||
+        fail "CONTRIBUTING.md's loop did not name the tests it left out as CONTRIBUTING.md says"
     echo "ok: CONTRIBUTING.md's packages, then its loop as an ordinary user on a fresh Debian 12: $first s, and $((SECONDS - started)) s after a one-line change"
 }
 release() {

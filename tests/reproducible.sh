@@ -40,6 +40,10 @@ cleanup()
     "${as_root[@]}" rm -rf "$scratch"
 }
 trap cleanup EXIT
+# Stopped by a signal (as the test command stops its stages), it cleans up all the same.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # libfaketime names its shared memory after the process it runs in, and a sped-up program a test
 # killed leaves it in /dev/shm; the faketime command reprotest runs fails on finding its own name
@@ -243,10 +247,12 @@ cp -r "$second" "$scratch/unusable"
 rm -rf "$scratch/unusable/dist"
 (cd "$scratch/unusable" && TMPDIR=$releases_tmp exec setsid scripts/release.sh windows-x64-release >/dev/null 2>&1) &
 killed=$!
+building=$scratch/unusable/build/release.tmp/scroller-$(cd "$second" && cmake -P cmake/release_date.cmake | cut -d ' ' -f 1)/build
 for _ in $(seq 600); do
-    [ ! -d "$scratch/unusable/build/release.tmp/scroller-$(cd "$second" && cmake -P cmake/release_date.cmake | cut -d ' ' -f 1)/build" ] || break
+    [ ! -d "$building" ] || break
     sleep 0.1
 done
+[ -d "$building" ] || { echo "FAIL: the release made no $building (its builds, in build/release.tmp) within 60 s"; exit 1; }
 kill -KILL -- "-$killed"
 wait "$killed" || true
 left_nothing "a release killed in the middle of its builds"

@@ -112,6 +112,9 @@ stop_stages()
     done
 }
 trap stop_stages EXIT
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 stage clean-machine "a fresh Debian 12 builds, tests and releases as README.md and CONTRIBUTING.md say" \
     tests/clean_machine.sh &
 clean_machine=$!

@@ -19,6 +19,10 @@ fail() { echo "FAIL: $*" >&9; exit 1; }
 scratch=$(mktemp -d)
 on_exit() { :; } # what a script must undo before its scratch directory goes: it defines its own
 trap 'on_exit; rm -rf "$scratch"' EXIT
+# Stopped by a signal, a test ends as it would otherwise: through the clean-up above.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 143' TERM
 
 # ends_within SECONDS WHAT COMMAND [ARGUMENT...]: runs COMMAND, with its status, but fails with one
 # line naming WHAT if it has not ended within SECONDS (then it is stopped, killed if it must be).
