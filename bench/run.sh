@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-missing-packages.sh cmake g++ faketime strace valgrind python3
+[[ -e /etc/scroller-build-root ]] || exec scripts/build-root.sh bench/run.sh # what it needs is there
 cmake --preset release >/dev/null
 cmake --build --preset release --target scroller bare_loop
 libfaketime=$(dpkg -L libfaketime | grep '/libfaketime\.so\.1$')

@@ -10,28 +10,18 @@ if(CPACK_GENERATOR STREQUAL "RPM")
     set(CPACK_INSTALL_CMAKE_PROJECTS "${CPACK_SCROLLER_BINARY_DIR};scroller;Unspecified;/"
                                      "${CPACK_SCROLLER_BINARY_DIR};scroller;license;/")
 endif()
-# The dependencies of a .deb for another processor, as dpkg-shlibdeps reads them off the package of
-# that processor's C library, unpacked, which need not be installed here (Debian 12's long-term
-# support updates the C library of some processors only, and their packages cannot stand beside this
-# machine's): the one in apt's cache (scripts/install-missing-packages.sh --download puts it there).
+# The dependencies of a .deb for another processor, as dpkg-shlibdeps reads them off the C library
+# of that processor installed beside this machine's (the build root has it).
 if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_SCROLLER_FOREIGN_ARCH)
     set(arch ${CPACK_SCROLLER_FOREIGN_ARCH})
-    file(GLOB libc_packages /var/cache/apt/archives/libc6_*_${arch}.deb)
-    if(NOT libc_packages)
-        message(FATAL_ERROR "No libc6:${arch} in apt's cache to read the package's dependencies off: \
-scripts/install-missing-packages.sh --download libc6:${arch} puts it there")
-    endif()
-    list(SORT libc_packages COMPARE NATURAL)
-    list(GET libc_packages -1 libc_package) # the newest
     set(work ${CPACK_SCROLLER_BINARY_DIR}/dependencies)
     file(REMOVE_RECURSE ${work})
     file(WRITE ${work}/debian/control "Source: scroller\n\nPackage: scroller\nArchitecture: any\n")
-    execute_process(COMMAND dpkg-deb --raw-extract ${libc_package} ${work}/libc6 COMMAND_ERROR_IS_FATAL ANY)
     execute_process(COMMAND ${CMAKE_COMMAND} -E env DEB_HOST_ARCH=${arch}
-                            dpkg-shlibdeps -O -S${work}/libc6 ${CPACK_SCROLLER_BINARY_DIR}/scroller
+                            dpkg-shlibdeps -O ${CPACK_SCROLLER_BINARY_DIR}/scroller
                     WORKING_DIRECTORY ${work} OUTPUT_VARIABLE depends ERROR_VARIABLE said RESULT_VARIABLE status)
     if(NOT status EQUAL 0 OR NOT depends MATCHES "^shlibs:Depends=([^\n]+)")
-        message(FATAL_ERROR "dpkg-shlibdeps cannot read the dependencies of the ${arch} program: ${said}")
+        message(FATAL_ERROR "dpkg-shlibdeps cannot read the dependencies of the ${arch} program (it needs libc6:${arch}): ${said}")
     endif()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CMAKE_MATCH_1}")
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)

@@ -1,7 +1,7 @@
 # Linux on the processor Debian calls SCROLLER_ARCH (arm64, s390x, ...), built with Debian's cross
 # compiler for it (package g++-<GNU type>, such as g++-s390x-linux-gnu). Its programs run here as
 # the kernel runs them, through QEMU's user mode registered with binfmt_misc where the kernel does not
-# run them itself (scripts/install-emulation.sh).
+# run them itself (CONTRIBUTING.md says how).
 set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SCROLLER_ARCH)
 if(NOT SCROLLER_ARCH)
     message(FATAL_ERROR "cmake/linux.cmake builds for the processor SCROLLER_ARCH names, as Debian names it: none is named")
@@ -26,8 +26,8 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Its programs load the C and C++ libraries of Debian's multiarch where that C library is installed
-# here (for each processor the release makes a .deb for, scripts/install-emulation.sh installs it);
-# else QEMU finds them, and their dynamic linker, in the cross compiler's own tree. That is then the
+# here (the build root has it for each processor Debian 12 has packages for); else QEMU finds them,
+# and their dynamic linker, in the cross compiler's own tree. That is then the
 # environment every test runs them in. (The kernel runs them: what CMake takes for an emulator only
 # gives them that environment.)
 if(NOT EXISTS /lib/${MULTIARCH}/libc.so.6)

@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
 # Makes the release in dist/: the source tarball; for each Linux processor of the presets
 # (cmake/linux_cpus.cmake lists them), the Debian and RPM packages its preset asks for and a tarball
-# of the static program; the 32-bit and 64-bit Windows zips; and SHA256SUMS, signed as SHA256SUMS.asc
-# with the OpenPGP key SCROLLER_SIGNING_KEY names, if it names one. Given presets (such as
-# linux-s390x-release or windows-x64-release), it makes the source tarball and their files alone.
-# The source tarball holds exactly the files git tracks (or, in an unpacked tarball with no git, the
-# files it holds), and the rest is built from that tarball, unpacked in a scratch directory, with
-# the program-only presets, as many at a time as there are processors. dist/ appears only once all
-# of it is made: a step that fails stops the release with one line naming it, and leaves no dist/
-# of its own. It prints what it made, and keeps all its installs and builds said in
-# build/release.log.
+# of the static program; the 32-bit and 64-bit Windows zips; the build root's record, which names
+# the Debian and every package of the build root they were built in (scripts/build-root.sh); and
+# SHA256SUMS, signed as SHA256SUMS.asc with the OpenPGP key SCROLLER_SIGNING_KEY names, if it names
+# one, with this machine's gpg. Given presets (such as linux-s390x-release or windows-x64-release),
+# it makes the source tarball, the record and their files alone.
+# Everything is built in the build root, from the source tarball, which holds exactly the files git
+# tracks (or, in an unpacked tarball with no git, the files it holds), unpacked in a scratch
+# directory, with the program-only presets, as many at a time as there are processors. dist/
+# appears only once all of it is made and signed: a step that fails stops the release with one line
+# naming it, and leaves no dist/ of its own. It prints what it made, and keeps all its builds said
+# in build/in-root/release.log (build/release.log in the build root).
 # The same sources give the same bytes wherever, whenever and by whomever they are released, from a
-# checkout or from the unpacked tarball: no build path is compiled in (cmake/reproducible.cmake), no
-# link time goes into an .exe; the release runs with umask 022 in the C locale, so that file modes
-# and the order of every file list are the same for everyone; every archive gives its files to user
-# and group 0 (cpack runs under fakeroot); the RPM packages name no build host; and every file time,
-# in whatever time zone, is the release's date, that of the top entry of doc/changelog as
+# checkout or from the unpacked tarball, on any Linux: the build root's packages are the same
+# wherever it is made; no build path is compiled in (cmake/reproducible.cmake), no link time goes
+# into an .exe; the release runs with umask 022 in the C locale, so that file modes and the order of
+# every file list are the same for everyone; every archive gives its files to user and group 0
+# (cpack runs under fakeroot); the RPM packages name no build host; and every file time, in whatever
+# time zone, is the release's date, that of the top entry of doc/changelog as
 # cmake/release_date.cmake reads it, unless SOURCE_DATE_EPOCH says otherwise. The manual page's date
 # is that date too.
 set -euo pipefail
@@ -26,44 +29,50 @@ top=$PWD
 export LC_ALL=C
 umask 022
 
-mkdir -p build
-log=$top/build/release.log
-: >"$log"
-echo "Making the release in dist/; all it does goes to build/release.log, which shows how far it is."
-# Installs the packages given, when missing; what cannot be installed stops the release with one
-# line naming the packages it was installing, and apt's last.
-install() # PACKAGE...
-{
-    local said
-    said=$(scripts/install-missing-packages.sh "$@" 2>&1) ||
-        { echo "scripts/release.sh: cannot install $(sed -n 's/^\(Installing\|Downloading\) //p' <<<"$said"): $(tail -n 1 <<<"$said") (all it said: build/release.log)" >&2
-          echo "$said" >>"$log"; exit 1; }
-    [ -z "$said" ] || echo "$said" >>"$log"
-}
-# Everything the release uses beyond a minimal Debian 12 (and git, in a checkout). make: the presets'
-# build program. dpkg-dev: dpkg-architecture, which names each processor's cross compiler. file:
-# CPack's Debian generator. fakeroot: a zip or a tarball records the user and group of each file it
-# holds, and CMake 3.25's CPack has no setting for them; under fakeroot every file is root's. rpm:
-# rpmbuild. Then each processor's cross compiler and, where it has a .deb, the package of its C
-# library, in apt's cache, off which the .deb's dependencies are read.
-install cmake make g++ dpkg-dev file fakeroot rpm g++-mingw-w64-i686 g++-mingw-w64-x86-64
-[ ! -e .git ] || install git
-mapfile -t cpus < <(cmake -P cmake/linux_cpus.cmake)
-needed=() read=()
-for cpu in "${cpus[@]}"; do
-    read -r _ _ _ _ packages reads <<<"$cpu"
-    read -r -a packages <<<"${packages//,/ }"
-    needed+=("${packages[@]}")
-    [[ $reads == - ]] || { read -r -a reads <<<"${reads//,/ }"; read+=("${reads[@]}"); }
-done
-install "${needed[@]}"
-((${#read[@]} == 0)) || install --download "${read[@]}"
-
 signing_key=${SCROLLER_SIGNING_KEY:-}
 sign() # FILE: writes FILE.asc, its detached signature, made with the named key
 {
     gpg --batch --yes --pinentry-mode error --local-user "$signing_key" --armor --detach-sign --output "$1.asc" "$1"
 }
+if [[ ${1-} != --unsigned ]]; then
+    # A named key that cannot sign (unknown, expired, or locked with no agent to give its passphrase)
+    # stops the release before anything is made.
+    if [ -n "$signing_key" ]; then
+        probe=$(mktemp)
+        echo "A test of the key" >"$probe"
+        if ! gpg_said=$(sign "$probe" 2>&1); then
+            rm -f "$probe" "$probe.asc"
+            echo "scripts/release.sh: cannot sign with the key $signing_key: $(echo "$gpg_said" | grep -v '^gpg: skipped' | tail -n 1)" >&2
+            exit 1
+        fi
+        rm -f "$probe" "$probe.asc"
+    fi
+    # Made in the build root, unsigned, in its build/release.made; then signed here, and put in dist/.
+    builds=build/in-root
+    if [[ -e /etc/scroller-build-root ]]; then builds=build; fi
+    echo "Making the release in dist/; all it does goes to $builds/release.log, which shows how far it is."
+    rm -rf "$builds/release.made"
+    env -u SCROLLER_SIGNING_KEY scripts/build-root.sh scripts/release.sh --unsigned "$@"
+    if [ -n "$signing_key" ]; then
+        sign "$builds/release.made/SHA256SUMS" 2>"$builds/release.sign" || {
+            echo "scripts/release.sh: signing SHA256SUMS failed: $(tail -n 1 "$builds/release.sign")" >&2
+            rm -rf "$builds/release.made" "$builds/release.sign"
+            exit 1
+        }
+        rm "$builds/release.sign"
+    else
+        echo "SHA256SUMS is not signed: SCROLLER_SIGNING_KEY=<fingerprint> names the key to sign it with."
+    fi
+    rm -rf dist
+    mv "$builds/release.made" dist
+    cat dist/SHA256SUMS
+    exit
+fi
+shift
+mkdir -p build
+log=$top/build/release.log
+: >"$log"
+mapfile -t cpus < <(cmake -P cmake/linux_cpus.cmake)
 
 read -r version epoch < <(cmake -P cmake/release_date.cmake)
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$epoch}
@@ -75,8 +84,7 @@ scratch=$top/build/release.tmp
 rm -rf "$scratch"
 mkdir -p "$scratch/tmp"
 export TMPDIR=$scratch/tmp
-# Any build still running when the release stops is stopped with it.
-trap 'kill $(jobs -p) 2>/dev/null || true; wait; rm -rf "$scratch"' EXIT
+trap 'rm -rf "$scratch"' EXIT
 made=$scratch/dist
 mkdir "$made"
 # Runs one step of the release with all it says in build/release.log: if it fails, the release
@@ -93,17 +101,6 @@ step() # WHAT COMMAND...
     { echo "== $1"; cat "$said"; } >>"$log"
     rm "$said"
 }
-# A named key that cannot sign (unknown, expired, or locked with no agent to give its passphrase)
-# stops the release before anything is made.
-if [ -n "$signing_key" ]; then
-    install gnupg
-    echo "A test of the key" >"$scratch/probe"
-    if ! gpg_said=$(sign "$scratch/probe" 2>&1); then
-        echo "scripts/release.sh: cannot sign with the key $signing_key: $(echo "$gpg_said" | grep -v '^gpg: skipped' | tail -n 1)" >&2
-        exit 1
-    fi
-fi
-
 source_tarball()
 {
     if [ -e .git ]; then # a checkout; a git that will not read it (another user's) stops the release
@@ -146,32 +143,29 @@ build() # PRESET DIRECTORY GENERATORS [CACHE SETTING...]
     step "building $2" cmake --build "$2"
     step "packaging $2" fakeroot cpack -G "${3//,/;}" --config "$2/CPackConfig.cmake" -B "$2"
 }
-# A build that fails says why in a file of its own: the first to fail stops the release with its line.
-declare -A why=() # the file of each build still running, by its process
-finish_one()
-{
-    local pid
-    wait -n -p pid || { cat "${why[$pid]}" >&2; exit 1; }
-    unset "why[$pid]"
-}
-for job in "${builds[@]}"; do
-    read -r -a job <<<"$job"
-    ((${#why[@]} < $(nproc))) || finish_one
-    build "${job[@]}" 2>"$scratch/why-${job[1]//\//-}" &
-    why[$!]=$scratch/why-${job[1]//\//-}
-done
-while ((${#why[@]} > 0)); do finish_one; done
+# As many builds at a time as there are processors; one that fails stops the release (xargs starts
+# no other build once one has exited with 255).
+export -f build step
+export log scratch
+printf '%s\0' "${builds[@]}" |
+    xargs -0 -P "$(nproc)" -I '{}' bash -c 'read -r -a job <<<"$1"; build "${job[@]}" || exit 255' bash '{}' ||
+    exit 1
 collect() { find build -maxdepth 2 -regex '.*/scroller\(_.*[.]deb\|-.*[.]rpm\|-.*-linux-.*[.]tar[.]gz\|-.*[.]zip\)' -exec cp -t "$made" {} +; }
 step "collecting the packages" collect
 
+# The build root's record, as a Debian .buildinfo names what a package was built with: its Debian,
+# its processor, and every package installed in it, with its version.
+buildinfo()
+{
+    {
+    printf 'Format: 1.0\nSource: scroller\nVersion: %s\nBuild-Origin: Debian\nBuild-Suite: %s\nBuild-Architecture: %s\nInstalled-Build-Depends:\n' \
+        "$version" "$(sed -n 's/^suite //p' "$top/scripts/build-root.list")" "$(dpkg --print-architecture)"
+    dpkg-query -W -f '${db:Status-Abbrev} ${Package}:${Architecture} (= ${Version})\n' | sed -n 's/^ii  / /p' | sort | sed '$!s/$/,/'
+    } >"$made/$name.buildinfo"
+}
+step "recording the build root" buildinfo
+
 cd "$made"
 step "listing the checksums" sh -c 'sha256sum -- * >SHA256SUMS'
-if [ -n "$signing_key" ]; then
-    step "signing SHA256SUMS" sign SHA256SUMS
-else
-    echo "SHA256SUMS is not signed: SCROLLER_SIGNING_KEY=<fingerprint> names the key to sign it with."
-fi
 cd "$top"
-rm -rf dist
-mv "$made" dist
-cat dist/SHA256SUMS
+mv "$made" build/release.made

@@ -1,116 +1,59 @@
 #!/usr/bin/env bash
-# What README.md and CONTRIBUTING.md tell a newcomer to type, typed on a fresh Debian 12. A minbase
-# root, made with debootstrap from the mirror apt uses here, git added, and an ordinary user,
-# `newcomer` (made once and kept in build/clean-machine/debian-12), is entered as a container is:
-# mount and PID namespaces of its own, its own /proc, /sys and /dev, no /etc/mtab. Each of the four
-# runs below gets a fresh copy of it (an overlay, dropped at the end), so that it has exactly the
-# packages its document names, and the four run side by side. Each command is read from the
-# document itself, in the order it stands there:
-# - README.md's build: its packages, then its command, whose program, sped up, writes the whole
-#   stream with the pinned digest; there, without GoogleTest, CONTRIBUTING.md's loop must stop
-#   with one line saying what to install;
-# - README.md's Windows build: its packages, then its command, whose exe is the release's, byte for
-#   byte;
-# - CONTRIBUTING.md's loop: its packages as root, then its command as the newcomer, in a copy of the
-#   sources of their own; and again after a one-line change;
-# - CONTRIBUTING.md's release, then README.md's check of the downloads on what it wrote; the root's
-#   temporary directories must then be empty. The release is kept in build/clean-machine/dist.
-# apt's question before it installs is answered yes, as the newcomer would. The sources are the
-# files git tracks, as they stand in the working tree. A command that fails stops the check with
-# one line naming the document, the command and the last line it printed; all each run said is in
-# build/clean-machine/<run>.log. It leaves no mount, no process and nothing in the temporary
-# directory.
-# Usage: tests/clean_machine.sh (as root, or through sudo)
+# What README.md and CONTRIBUTING.md tell a newcomer to type, typed on a fresh Debian: a minbase root
+# of the Debian given (12 or 13, with its updates and security updates), made with mmdebstrap, with
+# git and an ordinary user, `newcomer`, entered as a container is (scripts/roots.sh). Each run gets
+# a fresh copy of it, so that it has exactly the packages its document names, with the files git
+# tracks as they stand, and reads each command from the document itself:
+# - readme: README.md's packages, then its build command as root; sped up, its program writes the
+#   whole stream with the pinned digest, its manual page is where the README reads it, and, without
+#   GoogleTest, CONTRIBUTING.md's loop stops with one line saying what to install;
+# - windows: README.md's packages for Windows, then its command, as root; its exe is kept, for the
+#   release check to compare with the release's;
+# - contributing: CONTRIBUTING.md's packages as root, then its loop as the newcomer, and again after
+#   a one-line change;
+# - release: CONTRIBUTING.md's packages for the release as root, then its release command, which
+#   makes or reuses the build root in the user's cache directory (this machine's, shared with it),
+#   then README.md's check of the downloads; nothing may be left in /tmp or /var/tmp. Its dist/ is
+#   kept, for the release check to compare with its own.
+# - root: makes the root, which the others need, in build/clean-machine/debian-<version>.
+# apt's question before it installs is answered yes, as the newcomer would. A command that fails
+# stops the run with one line naming the document, the command and the line that says why; all the
+# run said is in build/clean-machine/debian-<version>-<run>.log. It runs in the build root.
+# Usage: tests/clean_machine.sh 12|13 root|readme|windows|contributing|release
 set -euo pipefail
 cd "$(dirname "$0")/.."
-((EUID == 0)) || exec sudo "$0" "$@"
 tests=$PWD/tests
 # shellcheck source=tests/support.sh
 . "$tests/support.sh"
+# shellcheck source=scripts/roots.sh
+. scripts/roots.sh
+version=$1 run=$2
+case $version in
+12) suite=bookworm ;;
+13) suite=trixie ;;
+*) fail "no Debian $version here: 12 or 13" ;;
+esac
+here=$PWD/build/clean-machine
+base=$here/debian-$version
+copy=$here/debian-$version-$run log=$here/debian-$version-$run.log
 
-scripts/install-missing-packages.sh debootstrap faketime unzip >/dev/null
-here=build/clean-machine
-base=$here/debian-12
-mkdir -p "$here"
-here=$(realpath "$here") base=$(realpath -m "$base")
-
-# The root, made once: debootstrap's minimal Debian 12 from the mirror this machine's apt uses, with
-# the same suites (the release, its updates and its security updates), so that it builds with the
-# same compilers and libraries as this machine.
-if [[ ! -e $base.made ]]; then
-    # shellcheck disable=SC2016 # apt's own format
-    repository() { apt-get indextargets --format '$(REPO_URI)' "Release: $1" | head -n 1; }
-    mirror=$(repository bookworm) security=$(repository bookworm-security)
-    [[ -n $mirror ]] || fail "apt here has no source for Debian 12 (bookworm) to make the root from"
-    rm -rf "$base" "$base.made"
-    debootstrap --variant=minbase --include=git bookworm "$base" "$mirror" >"$here/debootstrap.log" 2>&1 ||
-        fail "debootstrap could not make a Debian 12 root: $(tail -n 1 "$here/debootstrap.log") (all it said: $here/debootstrap.log)"
-    rm -f "$base/etc/apt/sources.list"
-    cat >"$base/etc/apt/sources.list.d/debian.sources" <<SOURCES
-Types: deb
-URIs: $mirror
-Suites: bookworm bookworm-updates
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-${security:+
-Types: deb
-URIs: $security
-Suites: bookworm-security
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg}
-SOURCES
-    echo 'APT::Get::Assume-Yes "true";' >"$base/etc/apt/apt.conf.d/90newcomer-says-yes"
-    # As Debian's container images do: dpkg does not wait for each file it unpacks to reach the disk.
-    echo force-unsafe-io >"$base/etc/dpkg/dpkg.cfg.d/unsafe-io"
-    chroot "$base" useradd --create-home --shell /bin/bash newcomer
-    rm -f "$base"/var/cache/apt/archives/*.deb
-    touch "$base.made"
+if [[ $run == root ]]; then
+    mkdir -p "$here"
+    remove_root "$base"
+    make_root "$base" "$suite" --variant=minbase --include=git \
+        --customize-hook='echo "APT::Get::Assume-Yes \"true\";" >"$1/etc/apt/apt.conf.d/90newcomer-says-yes"' \
+        --customize-hook='echo force-unsafe-io >"$1/etc/dpkg/dpkg.cfg.d/unsafe-io"' \
+        --customize-hook='chroot "$1" useradd --create-home --shell /bin/bash newcomer' \
+        "deb http://deb.debian.org/debian $suite $suite-updates main" \
+        "deb http://deb.debian.org/debian-security $suite-security main" >"$log" 2>&1 ||
+        fail "mmdebstrap could not make a Debian $version root: $(tail -n 1 "$log") (all it said: $log)"
+    echo "ok: a fresh Debian $version"
+    exit
 fi
-
-# in_root RUN USER COMMAND: runs the bash COMMAND as USER (root or newcomer) in their home in the
-# copy of the root named RUN, entered as a container is, with this script's standard input.
-in_root() {
-    unshare --mount --pid --kill-child --propagation private /bin/bash -c "$(declare -f enter); enter \"\$@\"" \
-        enter "$base" "$here/$1" "$2" "$3"
-}
-# enter BASE COPY USER COMMAND: what in_root runs in its new namespaces, where every mount it makes
-# goes with them.
-enter() {
-    set -e
-    local root=$2/root
-    mkdir -p "$root" "$2/upper" "$2/work"
-    mount -t overlay overlay -o "lowerdir=$1,upperdir=$2/upper,workdir=$2/work" "$root"
-    mount -t proc -o nosuid,nodev,noexec proc "$root/proc"
-    mount -t sysfs -o ro,nosuid,nodev,noexec sysfs "$root/sys"
-    mount -t tmpfs -o mode=755,nosuid,size=16m dev "$root/dev"
-    mknod -m 666 "$root/dev/null" c 1 3
-    mknod -m 666 "$root/dev/zero" c 1 5
-    mknod -m 666 "$root/dev/full" c 1 7
-    mknod -m 666 "$root/dev/random" c 1 8
-    mknod -m 666 "$root/dev/urandom" c 1 9
-    mknod -m 666 "$root/dev/tty" c 5 0
-    mkdir "$root/dev/pts" "$root/dev/shm"
-    mount -t devpts -o newinstance,ptmxmode=0666,mode=620 devpts "$root/dev/pts"
-    ln -s pts/ptmx "$root/dev/ptmx"
-    mount -t tmpfs -o mode=1777,nosuid,nodev shm "$root/dev/shm"
-    ln -s /proc/self/fd "$root/dev/fd"
-    ln -s /proc/self/fd/0 "$root/dev/stdin"
-    ln -s /proc/self/fd/1 "$root/dev/stdout"
-    ln -s /proc/self/fd/2 "$root/dev/stderr"
-    cd "$root"
-    mkdir -p .host
-    pivot_root . .host
-    umount -l /.host
-    rmdir /.host
-    local home
-    home=$(getent passwd "$3" | cut -d: -f6)
-    cd /
-    # shellcheck disable=SC2016 # the inner shell's own argument
-    exec setpriv --reuid="$3" --regid="$3" --init-groups env -i HOME="$home" USER="$3" LOGNAME="$3" \
-        TERM=xterm LANG=C.UTF-8 PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        bash -c 'cd && eval "$1"' bash "$4"
-}
-
+[[ -d $base ]] || fail "no Debian $version root: tests/clean_machine.sh $version root makes it"
+remove_root "$copy"
+: >"$log"
+on_exit() { remove_root "$copy"; }
 # The sh code blocks of SECTION of the document FILE, in order, each ended by a NUL.
 blocks() { # FILE SECTION
     awk -v section="## $2" '
@@ -128,17 +71,22 @@ block() {
     ((${#found[@]} >= $3)) || fail "$1's \"$2\" has no sh block $3 any more"
     echo "${found[$3 - 1]}"
 }
-
-# run RUN WHAT USER COMMAND: runs COMMAND as USER in the copy RUN, with all it says in RUN's log; if
-# it fails, or has not ended within 30 minutes, the check stops with one line naming WHAT and the
-# command, and the last line it printed.
-run() {
-    local log=$here/$1.log said=$scratch/$1.said
-    echo "== $2, as $3: $4" >>"$log"
-    timeout 1800 bash -c "$(declare -f in_root enter); base=\$1 here=\$2; in_root \"\${@:3}\"" bash \
-        "$base" "$here" "$1" "$3" "$4" </dev/null >"$said" 2>&1 || {
+# in_copy USER COMMAND: runs the bash COMMAND as USER (root or newcomer) in their home in the copy,
+# with this script's standard input; the machine's cache of the build root is the user's too.
+in_copy() {
+    mkdir -p "$copy/upper/root/.cache/scroller"
+    enter_root "$base" "$copy" "$1" "" /var/cache/scroller:/root/.cache/scroller -- bash -c "$2"
+}
+# step WHAT USER COMMAND: runs COMMAND as USER in the copy, with all it says in the run's log; if it
+# fails, or has not ended within 30 minutes, the run stops with one line naming WHAT and the
+# command, and the line of its output that says why.
+step() {
+    local said=$scratch/said
+    echo "== $1, as $2: $3" >>"$log"
+    timeout 1800 bash -c "$(declare -f in_copy enter_root inside_namespaces); base=\$1 copy=\$2 as_root_of_namespace=(); in_copy \"\${@:3}\"" bash \
+        "$base" "$copy" "$2" "$3" </dev/null >"$said" 2>&1 || {
         cat "$said" >>"$log"
-        fail "$2: \`$4\` failed: $(why "$said") (all it said: $log)"
+        fail "Debian $version: $1: \`$3\` failed: $(why "$said") (all it said: $log)"
     }
     cat "$said" >>"$log"
 }
@@ -148,94 +96,70 @@ why() {
     awk '/[Ee]rror|failed|^E: / { line = $0; if (line ~ /:$/) { getline; sub(/^ +/, ""); line = line " " $0 } print line; found = 1; exit }
          { last = $0 } END { if (!found) print last }' "$1"
 }
-# The sources a newcomer clones, as the files git tracks stand here, in USER's home in the copy RUN.
-sources() { # RUN USER
+# The sources a newcomer clones, as the files git tracks stand here, in USER's home in the copy.
+sources() { # USER
     git ls-files -z | tar --null --files-from=- -cf - |
-        in_root "$1" "$2" 'mkdir scroller && tar -xf - -C scroller && cd scroller && git init -q && git add --all' ||
-        fail "the sources could not be put in the $1 root"
+        in_copy "$1" 'mkdir scroller && tar -xf - -C scroller && cd scroller && git init -q && git add --all' >>"$log" 2>&1 ||
+        fail "the sources could not be put in the Debian $version copy"
 }
-# A copy's files, seen from here, once its run is over.
-files() { echo "$here/$1/upper$2"; }
-
-# The runs and all they started, stopped: their namespaces' processes and mounts go with them.
-descendants() { local child; for child in $(pgrep -P "$1"); do echo "$child"; descendants "$child"; done; }
-on_exit() {
-    local job pids
-    for job in $(jobs -p); do
-        mapfile -t pids < <(descendants "$job")
-        kill "$job" "${pids[@]}" 2>/dev/null || true
-    done
-    wait || true
-    for copy in readme windows contributing release; do rm -rf "${here:?}/$copy"; done
-}
-for copy in readme windows contributing release; do rm -rf "${here:?}/$copy" "$here/$copy.log"; done
-rm -rf "$here/dist"
-
-readme_build() {
-    local started=$SECONDS
-    sources readme root
-    run readme "README.md's packages" root "$(block README.md "Build it" 1)"
-    local command
+# A file of the copy, seen from here.
+copied() { echo "$copy/upper$1"; }
+started=$SECONDS
+case $run in
+readme)
+    sources root
+    step "README.md's packages" root "$(block README.md "Build it" 1)"
     command=$(block README.md "Build it" 2)
     [[ $command == *" && build/release/scroller" ]] || fail "README.md's build command no longer runs build/release/scroller"
-    run readme "README.md's build" root "cd scroller && ${command% && build/release/scroller}"
-    local manual
+    step "README.md's build" root "cd scroller && ${command% && build/release/scroller}"
     manual=$(grep -o 'man -l [^`]*' README.md | cut -d ' ' -f 3)
-    [[ -f $(files readme "/root/scroller/$manual") ]] || fail "README.md reads the manual page at $manual, which the build does not leave"
-    sped_up "the program README.md builds" "$(libfaketime "$(dpkg --print-architecture)")" "$(files readme /root/scroller/build/release/scroller)" \
-        >"$scratch/stream"
+    [[ -f $(copied "/root/scroller/$manual") ]] || fail "README.md reads the manual page at $manual, which the build does not leave"
+    sped_up "the program README.md builds on Debian $version" "$(libfaketime "$(dpkg --print-architecture)")" \
+        "$(copied /root/scroller/build/release/scroller)" >"$scratch/stream"
     [[ $(sha256sum <"$scratch/stream") == "$stream_sha256  -" ]] ||
-        fail "the program README.md builds does not write the pinned stream"
-    # README.md's packages bring no GoogleTest: there, CONTRIBUTING.md's loop stops at once, saying in
-    # one line what to install.
-    local said
-    ! said=$(in_root readme root "cd scroller && $(block CONTRIBUTING.md "The loop" 2)" </dev/null 2>&1) ||
+        fail "the program README.md builds on Debian $version does not write the pinned stream"
+    # README.md's packages bring no GoogleTest: there, CONTRIBUTING.md's loop stops at once, saying
+    # in one line what to install.
+    ! said=$(in_copy root "cd scroller && $(block CONTRIBUTING.md "The loop" 2)" </dev/null 2>&1) ||
         fail "CONTRIBUTING.md's loop passed without GoogleTest"
     grep -qx '  The tests need GoogleTest: on Debian, apt-get install libgtest-dev' <<<"$said" ||
         fail "CONTRIBUTING.md's loop without GoogleTest does not say in one line to install libgtest-dev: $(tail -n 1 <<<"$said")"
-    echo "ok: README.md's packages and build command on a fresh Debian 12; its program writes the pinned stream; without GoogleTest the loop says what to install ($((SECONDS - started)) s)"
-}
-windows_build() {
-    local started=$SECONDS
-    sources windows root
-    run windows "README.md's packages for Windows" root "$(block README.md "Build it" 3)"
-    run windows "README.md's Windows build" root "cd scroller && $(block README.md "Build it" 4)"
-    echo "ok: README.md's packages and build command for Windows on a fresh Debian 12 ($((SECONDS - started)) s)"
-}
-contributing_loop() {
-    run contributing "CONTRIBUTING.md's packages" root "$(block CONTRIBUTING.md "The loop" 1)"
-    sources contributing newcomer
-    local started=$SECONDS first
-    run contributing "CONTRIBUTING.md's loop" newcomer "cd scroller && $(block CONTRIBUTING.md "The loop" 2)"
+    echo "ok: README.md's packages and build command on a fresh Debian $version; its program writes the pinned stream; without GoogleTest the loop says what to install ($((SECONDS - started)) s)"
+    ;;
+windows)
+    sources root
+    step "README.md's packages for Windows" root "$(block README.md "Build it" 3)"
+    step "README.md's Windows build" root "cd scroller && $(block README.md "Build it" 4)"
+    cp "$(copied /root/scroller/build/windows-x86-release/scroller.exe)" "$here/debian-$version-scroller.exe"
+    echo "ok: README.md's packages and build command for Windows on a fresh Debian $version ($((SECONDS - started)) s)"
+    ;;
+contributing)
+    step "CONTRIBUTING.md's packages" root "$(block CONTRIBUTING.md "The loop" 1)"
+    sources newcomer
+    started=$SECONDS
+    step "CONTRIBUTING.md's loop" newcomer "cd scroller && $(block CONTRIBUTING.md "The loop" 2)"
     first=$((SECONDS - started)) started=$SECONDS
-    run contributing "CONTRIBUTING.md's loop after a change" newcomer \
+    step "CONTRIBUTING.md's loop after a change" newcomer \
         "cd scroller && echo '// a change' >>src/scroll.cpp && $(block CONTRIBUTING.md "The loop" 2)"
     # Without libfaketime and strace, configure names the tests it leaves out, in so many words.
-    grep -q '^-- Not run here, for want of a tool (every other test runs): .*(no libfaketime' "$here/contributing.log" ||
+    grep -q '^-- Not run here, for want of a tool (every other test runs): .*(no libfaketime' "$log" ||
         fail "CONTRIBUTING.md's loop did not name the tests it left out as CONTRIBUTING.md says"
-    echo "ok: CONTRIBUTING.md's packages, then its loop as an ordinary user on a fresh Debian 12: $first s, and $((SECONDS - started)) s after a one-line change"
-}
-release() {
-    local started=$SECONDS
-    sources release root
-    local command
-    command=$(block CONTRIBUTING.md "Release it" 1 | head -n 1)
+    echo "ok: CONTRIBUTING.md's packages, then its loop as an ordinary user on a fresh Debian $version: $first s, and $((SECONDS - started)) s after a one-line change"
+    ;;
+release)
+    sources root
+    step "CONTRIBUTING.md's packages for the release" root "$(block CONTRIBUTING.md "Release it" 1)"
+    command=$(block CONTRIBUTING.md "Release it" 2 | head -n 1)
     command=${command%%#*}
     command=${command%"${command##*[! ]}"} # without its comment
-    run release "CONTRIBUTING.md's release" root "cd scroller && $command"
-    run release "README.md's check of the downloads" root "cd scroller/dist && $(block README.md "Install it" 1)"
-    # shellcheck disable=SC2016 # the root's shell's own
-    run release "the release's leftovers" root \
+    step "CONTRIBUTING.md's release" root "cd scroller && $command"
+    step "README.md's check of the downloads" root "cd scroller/dist && $(block README.md "Install it" 1)"
+    # shellcheck disable=SC2016 # the copy's shell's own
+    step "the release's leftovers" root \
         'left=$(find /tmp /var/tmp -mindepth 1 -printf "%p "); [ -z "$left" ] || { echo "left in the temporary directories: $left"; exit 1; }'
-    cp -r "$(files release /root/scroller/dist)" "$here/dist"
-    echo "ok: CONTRIBUTING.md's release on a fresh Debian 12: $(sed -n '$=' "$here/dist/SHA256SUMS") files, each as SHA256SUMS says, and nothing left in /tmp or /var/tmp ($((SECONDS - started)) s)"
-}
-
-# The four side by side; the first that fails stops the others.
-for check in readme_build windows_build contributing_loop release; do "$check" & done
-for _ in 1 2 3 4; do wait -n || exit 1; done
-
-unzip -p "$here/dist"/scroller-*-win32.zip '*/bin/scroller.exe' >"$scratch/released.exe"
-cmp "$(files windows /root/scroller/build/windows-x86-release/scroller.exe)" "$scratch/released.exe" ||
-    fail "the exe README.md's Windows build makes is not the release's"
-echo "ok: README.md's build and Windows build, CONTRIBUTING.md's loop and release, each on its own fresh root; the exe is the release's"
+    rm -rf "$here/debian-$version-dist"
+    cp -r "$(copied /root/scroller/dist)" "$here/debian-$version-dist"
+    echo "ok: CONTRIBUTING.md's release on a fresh Debian $version: $(sed -n '$=' "$here/debian-$version-dist/SHA256SUMS") files, each as SHA256SUMS says, and nothing left in /tmp or /var/tmp ($((SECONDS - started)) s)"
+    ;;
+*) fail "no run $run: readme, windows, contributing, release or root" ;;
+esac

@@ -35,7 +35,7 @@ echo "Version $version, maintainer $maintainer"
 
 # The Linux processors, each as Debian names it, as RPM and the tarballs name it, and its packages.
 mapfile -t cpus < <(cmake -P "$source/cmake/linux_cpus.cmake" | cut -d' ' -f2-4)
-expected=("scroller-$version.tar.gz" "scroller-$version-win32.zip" "scroller-$version-win64.zip")
+expected=("scroller-$version.tar.gz" "scroller-$version.buildinfo" "scroller-$version-win32.zip" "scroller-$version-win64.zip")
 for cpu in "${cpus[@]}"; do
     read -r arch rpm_cpu packages <<<"$cpu"
     expected+=("scroller-$version-linux-$rpm_cpu.tar.gz")

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # The release must come out the same whoever makes it, wherever and whenever, from git or from its
-# own source tarball:
+# own source tarball, on any Linux:
 # 1. reprotest makes it twice in copies of the checkout (scripts/release.sh), the second time
-#    varying everything it can vary on this machine, as another user and in the Estonian locale,
-#    and compares every file in dist/; every file time in it must be the date of the top entry of
-#    doc/changelog, and so must the manual page's;
-# 2. the release made on another machine, given as ANOTHER_RELEASE (the fresh Debian 12 of
-#    tests/clean_machine.sh), must have the same SHA256SUMS as reprotest's first;
+#    varying everything it can vary here, as another user and in the Estonian locale, and compares
+#    every file in dist/; every file time in it must be the date of the top entry of doc/changelog,
+#    and so must the manual page's;
+# 2. the release made on another machine, ANOTHER_RELEASE (the fresh Debian 13 of
+#    tests/clean_machine.sh), must have the same SHA256SUMS as reprotest's first, and each EXE given
+#    (the Windows builds of the README there) must be the 32-bit zip's;
 # 3. from its source tarball, unpacked in another directory some seconds later with no git there,
 #    the release of one preset (a release always builds from its own source tarball: what differs
 #    is how that tarball is made) must list the same source tarball and zip, signed with a throwaway
@@ -14,17 +15,17 @@
 #    release. Every release made here, passing or failing, leaves nothing in the temporary directory.
 # Between 1 and 2, the files of the release are checked as users get them (tests/release_test.sh).
 # If reprotest fails, this ends with one line naming its log, and leaves nothing of reprotest's.
-# With --check, it only proves that FUSE works here as reprotest uses it, or says in one line why not.
-# Usage: tests/reproducible.sh [--check | ANOTHER_RELEASE]
+# It runs in the build root, whose reprotest's other user and host name it takes.
+# Usage: tests/reproducible.sh ANOTHER_RELEASE [EXE...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-[[ $# -eq 0 || $1 == --check || -f $1/SHA256SUMS ]] ||
-    { echo "Usage: tests/reproducible.sh [--check | ANOTHER_RELEASE (a directory with a SHA256SUMS)]" >&2; exit 2; }
+[[ -f ${1-}/SHA256SUMS ]] ||
+    { echo "Usage: tests/reproducible.sh ANOTHER_RELEASE (a directory with a SHA256SUMS) [EXE...]" >&2; exit 2; }
 
-scratch=$(mktemp -d)
+# Its scratch directory is in build/, where reprotest's copies have room, and its next run removes
+# what a killed one left.
+scratch=$PWD/build/reproducible.tmp
 first=$scratch/first/scroller second=$scratch/then/a/second
-as_root=()
-[[ $(id -u) -eq 0 ]] || as_root=(sudo)
 # Removes the scratch directory, and all reprotest may have left there when it failed: its FUSE
 # mounts, the disorderfs processes behind them and any other process still at work there.
 cleanup()
@@ -33,11 +34,11 @@ cleanup()
     local mount mounts pids
     mapfile -t mounts < <(awk -v under="$scratch/" 'index($2, under) == 1 { print $2 }' /proc/self/mounts | sort -r)
     for mount in "${mounts[@]}"; do
-        "${as_root[@]}" umount "$mount" 2>/dev/null || "${as_root[@]}" umount --lazy "$mount" || true
+        umount "$mount" 2>/dev/null || umount --lazy "$mount" || true
     done
     mapfile -t pids < <(pgrep -f -- "$scratch/")
-    ((${#pids[@]} == 0)) || "${as_root[@]}" kill "${pids[@]}" 2>/dev/null || true
-    "${as_root[@]}" rm -rf "$scratch"
+    ((${#pids[@]} == 0)) || kill "${pids[@]}" 2>/dev/null || true
+    rm -rf "$scratch"
 }
 trap cleanup EXIT
 # Stopped by a signal (as the test command stops its stages), it cleans up all the same.
@@ -49,37 +50,17 @@ trap 'exit 143' TERM
 # killed leaves it in /dev/shm; the faketime command reprotest runs fails on finding its own name
 # taken. Those of processes gone are removed.
 for segment in /dev/shm/faketime_shm_* /dev/shm/sem.faketime_sem_*; do
-    [[ ! -e $segment || -e /proc/${segment##*_} ]] || "${as_root[@]}" rm -f "$segment"
+    [[ ! -e $segment || -e /proc/${segment##*_} ]] || rm -f "$segment"
 done
-# The second build's user, made once and kept; its locale, whose letters sort unlike C's.
+# The second build's user, made with the build root; its locale, whose letters sort unlike C's.
 other=scroller-releaser locale=et_EE.UTF-8
-getent passwd "$other" >/dev/null ||
-    "${as_root[@]}" useradd --system --user-group --home-dir /nonexistent --shell /usr/sbin/nologin "$other"
-# The host name reprotest gives the second build, which sudo looks up at every call there, and warns
-# about when it cannot: it is this machine, as its own name is.
-host="reprotest-capture-hostname"
-getent hosts "$host" >/dev/null || echo "127.0.1.1 $host" | "${as_root[@]}" tee -a /etc/hosts >/dev/null
-# It mounts reprotest's shuffled file system through fusermount3, which needs /dev/fuse open to every
-# user, as Debian's udev leaves it (mode 0666; a machine without udev has 0600 until it restarts).
-[ "$(stat -c %a /dev/fuse)" = 666 ] || "${as_root[@]}" chmod 0666 /dev/fuse
 # reprotest's temporary files, and so its build trees and mounts, go in the scratch directory, which
 # the other user must reach.
+cleanup
+mkdir -p "$scratch"
 chmod 0755 "$scratch"
 mkdir -m 1777 "$scratch/tmp"
 
-if [[ ${1-} == --check ]]; then
-    # As reprotest does: the other user mounts a directory through disorderfs, lists it, and
-    # unmounts it with fusermount, which reads /etc/mtab.
-    fuse=$scratch/tmp/fuse
-    # shellcheck disable=SC2016 # expanded by the other user's shell
-    if ! said=$(sudo -u "$other" sh -c 'mkdir "$0" "$0/tree" "$0/shuffled" &&
-        disorderfs -q --shuffle-dirents=yes "$0/tree" "$0/shuffled" && ls "$0/shuffled" && fusermount -u "$0/shuffled"' \
-        "$fuse" 2>&1); then
-        echo "tests/run.sh: no FUSE mount here as reprotest makes it (disorderfs, then fusermount -u, as $other): $(tail -n 1 <<<"$said")" >&2
-        exit 1
-    fi
-    exit 0
-fi
 echo "== The release made twice by reprotest, the second time with its variations"
 [ "$(LC_ALL=$locale locale charmap 2>/dev/null)" = UTF-8 ] ||
     { echo "FAIL: no $locale locale here (Debian's locales-all has it)"; exit 1; }
@@ -114,7 +95,7 @@ echo "== The release holds exactly the files the README names, in its install ta
 # A name with a <placeholder> in the install table stands for one file for each processor its row
 # names after "for": `scroller_1.0.0_<arch>.deb`, for `amd64` and `arm64`.
 named=$( (
-    grep -o 'scroller[-_][0-9][0-9A-Za-z._-]*[.]\(deb\|rpm\|tar[.]gz\|zip\)' "$first/README.md"
+    grep -o 'scroller[-_][0-9][0-9A-Za-z._-]*[.]\(deb\|rpm\|tar[.]gz\|zip\|buildinfo\)' "$first/README.md"
     awk -F'|' '$2 ~ /^ `scroller[^`]*<[a-z]+>/ {
         count = split($2, words, "`") # the name with its placeholder, then every other word a processor
         for (i = 4; i <= count; i += 2) { name = words[2]; sub(/<[a-z]+>/, words[i], name); print name }
@@ -183,11 +164,13 @@ tracked=$(cd "$first" && git ls-files | LC_ALL=C sort)
 [ "$(tar -tzf "$first"/scroller-*.tar.gz | grep -v '/$' | sed 's,^[^/]*/,,' | LC_ALL=C sort)" = "$tracked" ] ||
     { echo "FAIL: CPack's source package does not hold exactly the files git tracks"; exit 1; }
 
-if [[ ${1-} ]]; then
-    echo "== The release made on another machine ($1) is the same"
-    diff "$release/SHA256SUMS" "$1/SHA256SUMS" ||
-        { echo "FAIL: the release made in $1 differs from reprotest's"; exit 1; }
-fi
+echo "== The release made on another machine ($1) is the same, and so are the exes made there"
+diff "$release/SHA256SUMS" "$1/SHA256SUMS" ||
+    { echo "FAIL: the release made in $1 differs from reprotest's"; exit 1; }
+unzip -p "$release"/scroller-*-win32.zip '*/bin/scroller.exe' >"$scratch/released.exe"
+for exe in "${@:2}"; do
+    cmp "$exe" "$scratch/released.exe" || { echo "FAIL: $exe is not the release's 32-bit scroller.exe"; exit 1; }
+done
 
 echo "== The release of one preset made again from its source tarball, elsewhere, later, with no git, and signed"
 # A throwaway signing key, in a key ring of the test's own, with no passphrase; and two it cannot
@@ -211,7 +194,7 @@ mkdir -p "$second"
 tar -xzf "$source_tarball" -C "$second" --strip-components=1
 (cd "$second" && TMPDIR=$releases_tmp SCROLLER_SIGNING_KEY=${keys[0]} scripts/release.sh windows-x64-release)
 left_nothing "the release from the source tarball"
-diff <(grep -e '-win64[.]zip$' -e "  $(basename "$source_tarball")\$" "$release/SHA256SUMS") "$second/dist/SHA256SUMS" ||
+diff <(grep -e '-win64[.]zip$' -e '[.]buildinfo$' -e "  $(basename "$source_tarball")\$" "$release/SHA256SUMS") "$second/dist/SHA256SUMS" ||
     { echo "FAIL: the release from the source tarball differs from the one from the checkout"; exit 1; }
 gpg --export "${keys[0]}" >"$scratch/key.gpg"
 gpgv --keyring "$scratch/key.gpg" "$second/dist/SHA256SUMS.asc" "$second/dist/SHA256SUMS" ||
@@ -269,4 +252,4 @@ cat "$scratch/said"
 left_nothing "the release that could not sign"
 [ ! -e "$scratch/unusable/build/release.tmp" ] || { echo "FAIL: the release left build/release.tmp, or kept what a killed one left"; exit 1; }
 
-echo "ok: $(sed -n '$=' "$release/SHA256SUMS") files and SHA256SUMS, the same from git, with reprotest's variations${1:+, on another machine} and, for one preset, from its tarball: $(sed 's/^[0-9a-f]*  //' "$release/SHA256SUMS" | paste -s -d ' ')"
+echo "ok: $(sed -n '$=' "$release/SHA256SUMS") files and SHA256SUMS, the same from git, with reprotest's variations, on another machine and, for one preset, from its tarball: $(sed 's/^[0-9a-f]*  //' "$release/SHA256SUMS" | paste -s -d ' ')"

@@ -80,13 +80,9 @@ programs_of() {
         export QEMU_LD_PREFIX="/usr/$gnu_type"
 }
 
-# libfaketime ARCH: the libfaketime for the Debian architecture ARCH, this machine's own or the one
-# scripts/install-emulation.sh unpacked under /usr/local.
+# libfaketime ARCH: the libfaketime for the Debian architecture ARCH, from Debian's multiarch.
 libfaketime() {
-    libfaketime_multiarch=$(dpkg-architecture -a "$1" -qDEB_HOST_MULTIARCH 2>/dev/null)
-    for libfaketime_path in /usr/lib/"$libfaketime_multiarch" /usr/local/lib/"$libfaketime_multiarch"; do
-        libfaketime_path=$libfaketime_path/faketime/libfaketime.so.1
-        [ ! -e "$libfaketime_path" ] || { echo "$libfaketime_path"; return; }
-    done
-    fail "no libfaketime for $1 (scripts/install-emulation.sh unpacks it)"
+    libfaketime_path=/usr/lib/$(dpkg-architecture -a "$1" -qDEB_HOST_MULTIARCH 2>/dev/null)/faketime/libfaketime.so.1
+    [ -e "$libfaketime_path" ] || fail "no libfaketime for $1 (apt-get install libfaketime:$1)"
+    echo "$libfaketime_path"
 }

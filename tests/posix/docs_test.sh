@@ -111,13 +111,13 @@ check "$windows_readme" "the narrowest console" "at least $N columns wide" "$((w
 # The release's files the README's table names (scripts/release.sh makes them; tests/reproducible.sh
 # checks that it makes exactly these) carry this version.
 # (A name with a placeholder, scroller_1.0.0_<arch>.deb, stands for one on each processor its row names.)
-names=$(grep -o 'scroller[-_][0-9][0-9A-Za-z._<>-]*[.]\(deb\|rpm\|tar[.]gz\|zip\)' "$readme" | sort -u)
-for kind in '_.*[.]deb' '-.*-1[.].*[.]rpm' '-.*-linux-.*[.]tar[.]gz' '-.*[.]zip' '-[0-9.]*[.]tar[.]gz'; do
+names=$(grep -o 'scroller[-_][0-9][0-9A-Za-z._<>-]*[.]\(deb\|rpm\|tar[.]gz\|zip\|buildinfo\)' "$readme" | sort -u)
+for kind in '_.*[.]deb' '-.*-1[.].*[.]rpm' '-.*-linux-.*[.]tar[.]gz' '-.*[.]zip' '-[0-9.]*[.]tar[.]gz' '-[0-9.]*[.]buildinfo'; do
     echo "$names" | grep -q "^scroller$kind\$" || fail "the README names no scroller$kind, only $names"
 done
 for name in $names; do
     case $name in
-    scroller_"$version"_*.deb | scroller-"$version"-* | scroller-"$version".tar.gz) ;;
+    scroller_"$version"_*.deb | scroller-"$version"-* | scroller-"$version".tar.gz | scroller-"$version".buildinfo) ;;
     *) fail "the README names $name, not of version $version" ;;
     esac
 done

@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# Runs a command in the build root, the Debian that scripts/build-root.list names, in the sources
+# (/src there), so that every build, test and release gives the same result on any Linux host. The
+# root is made the first time with mmdebstrap and kept in the user's cache directory for every clone
+# of the project; a change to that list, or to the processors of the presets, which add their cross
+# compilers and libraries, makes it anew. It is entered read-only: a command there writes in the
+# sources, whose build/ is build/in-root/ here, and in temporary directories that go with it.
+# What it needs of the host, it checks first, and names with the command that provides it.
+# Usage: scripts/build-root.sh [COMMAND [ARGUMENT...]]   (a shell, without one)
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+if [[ -e /etc/scroller-build-root ]]; then # here already
+    cd "$top"
+    exec "${@:-bash}"
+fi
+# shellcheck source=scripts/roots.sh
+. "$top/scripts/roots.sh"
+
+need() # what is missing, the command that provides it, the command that shows it is there
+{
+    "${@:3}" >/dev/null 2>&1 || { echo "scripts/build-root.sh: no $1 here: $2" >&2; exit 1; }
+}
+need mmdebstrap "apt-get install mmdebstrap uidmap, as root" command -v mmdebstrap
+if ((EUID != 0)); then
+    need "subordinate ids for $(id -un)" "usermod --add-subuids 100000-165535 --add-subgids 100000-165535 $(id -un), as root" \
+        grep -q "^\($(id -un)\|$(id -u)\):" /etc/subuid /etc/subgid
+fi
+need "user namespaces" "sysctl kernel.unprivileged_userns_clone=1, as root (or run this as root)" \
+    unshare "${as_root_of_namespace[@]}" --mount --pid --fork true
+
+# Its suite and packages, and the processors of the presets, each of which adds its cross compiler
+# and, where the suite has its packages, its C and C++ libraries and libfaketime.
+mapfile -t list < <(sed 's/#.*//; /^ *$/d' "$top/scripts/build-root.list")
+read -r _ suite <<<"${list[0]}"
+read -r -a packages <<<"${list[*]:1}"
+mapfile -t processors < <(sed -n 's/.*"SCROLLER_ARCH": *"\([a-z0-9]*\)".*/\1/p' "$top/CMakePresets.json" | sort -u)
+native=$(dpkg --print-architecture)
+architectures=("$native" $(printf '%s\n' "${packages[@]}" | sed -n 's/.*:\([a-z0-9]*\)$/\1/p' | sort -u))
+# shellcheck disable=SC2016 # the root's own shell's
+set_up='set -e
+for arch in '"${processors[*]}"'; do
+    [ "$arch" != '"$native"' ] || continue
+    gnu_type=$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
+    packages="$packages g++-$(echo "$gnu_type" | tr _ -)"
+    if sed -n "s/^Architectures://p" /var/lib/apt/lists/*_InRelease | grep -qw "$arch"; then
+        dpkg --add-architecture "$arch"
+        packages="$packages libc6:$arch libstdc++6:$arch libfaketime:$arch"
+    fi
+done
+unset APT_CONFIG # mmdebstrap'"'"'s own, which knows of no architecture added here
+apt-get update -qq
+DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $packages'
+# shellcheck disable=SC2016 # the hook's own
+finish='mkdir "$1/src" "$1/var/cache/scroller"
+touch "$1/etc/scroller-build-root" "$1/etc/resolv.conf"
+ln -sf ../proc/self/mounts "$1/etc/mtab"
+echo scroller-build-root >"$1/etc/hostname"
+printf "127.0.0.1 localhost\n127.0.1.1 scroller-build-root reprotest-capture-hostname\n" >"$1/etc/hosts"
+chroot "$1" useradd --system --user-group --home-dir /nonexistent --shell /usr/sbin/nologin scroller-releaser'
+key=$(printf '%s\n' "${list[@]}" "${processors[*]}" "$set_up" "$finish" | sha256sum | cut -c 1-16)
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/scroller
+root=$cache/build-root-$key
+mkdir -p "$cache" "$top/build/in-root"
+exec {lock}>"$cache/lock"
+flock "$lock"
+if [[ ! -d $root ]]; then
+    echo "Making the build root, once, in $root (some minutes; all it says: $cache/build-root.log)" >&2
+    for old in "$cache"/build-root-*/; do [[ ! -d $old ]] || remove_root "${old%/}"; done
+    make_root "$root" "$suite" --variant=apt --architectures="$(IFS=,; echo "${architectures[*]}")" \
+        --include="$(IFS=,; echo "${packages[*]}")" --chrooted-customize-hook="$set_up" --customize-hook="$finish" \
+        http://deb.debian.org/debian >"$cache/build-root.log" 2>&1 ||
+        { echo "scripts/build-root.sh: mmdebstrap could not make the build root: $(grep -m 1 '^E: ' "$cache/build-root.log" || tail -n 1 "$cache/build-root.log") (all it said: $cache/build-root.log)" >&2; exit 1; }
+fi
+flock -u "$lock"
+enter_root "$root" "" root /src "$top:/src" "$top/build/in-root:/src/build" "$cache:/var/cache/scroller" -- "${@:-bash}"

@@ -1,0 +1,101 @@
+# shellcheck shell=bash
+# Making and entering a Debian root: the build root (scripts/build-root.sh) and the fresh machines
+# the documents are tried on (tests/clean_machine.sh). Sourced, with bash. A root is entered as an
+# ordinary user who has subordinate ids, in a user namespace that maps them (as root, without one).
+
+# The namespaces a root is entered and made in: as root, none of its own; else one that maps root
+# to this user and every other id to the user's subordinate ids.
+as_root_of_namespace=()
+((EUID == 0)) || as_root_of_namespace=(--map-root-user --map-auto)
+
+# make_root DIRECTORY SUITE [MMDEBSTRAP_OPTION...] [MIRROR...]: makes DIRECTORY a root of Debian's
+# SUITE from the mirrors given (each a URL or a sources.list line), as mmdebstrap makes it with the
+# options given, its files owned as they are where it is entered. The
+# root is put together beside DIRECTORY and takes its place only once whole. Device files are left
+# out: entering makes /dev.
+make_root() {
+    local directory=$1 suite=$2
+    shift 2
+    local options=() mirrors=() argument
+    for argument; do
+        if [[ $argument == --* ]]; then options+=("$argument"); else mirrors+=("$argument"); fi
+    done
+    unshare "${as_root_of_namespace[@]}" rm -rf "$directory.part"
+    mkdir -p "$directory.part"
+    local status=0
+    mmdebstrap --quiet --skip=output/mknod "${options[@]}" "$suite" - "${mirrors[@]}" |
+        unshare "${as_root_of_namespace[@]}" tar -x --numeric-owner --exclude='./dev/?*' -C "$directory.part" ||
+        status=$?
+    if ((status != 0)); then
+        unshare "${as_root_of_namespace[@]}" rm -rf "$directory.part"
+        return "$status"
+    fi
+    mv "$directory.part" "$directory"
+}
+
+# remove_root DIRECTORY: removes a root, whoever its files belong to.
+remove_root() { unshare "${as_root_of_namespace[@]}" rm -rf "$1"; }
+
+# enter_root ROOT CHANGES USER DIRECTORY [HOST_PATH:PATH...] -- COMMAND [ARGUMENT...]: runs COMMAND
+# as USER in DIRECTORY of ROOT (or, given "", in USER's home), entered as a container is: in mount, PID and host name namespaces of
+# its own, with its own /proc, /dev, /tmp, /var/tmp and /run, the host's name servers, and each
+# HOST_PATH at PATH. With CHANGES, a directory, the root is writable and its changes go there;
+# without (""), it is read-only. Everything it started ends with COMMAND.
+enter_root() {
+    local settings=("${@:1:4}")
+    shift 4
+    local binds=()
+    while [[ $1 != -- ]]; do binds+=("$1"); shift; done
+    shift
+    unshare "${as_root_of_namespace[@]}" --mount --pid --uts --fork --kill-child --propagation private \
+        /bin/bash -c "$(declare -f inside_namespaces); inside_namespaces \"\$@\"" bash \
+        "${settings[@]}" "${#binds[@]}" "${binds[@]}" "$@"
+}
+
+# What enter_root runs in its new namespaces, where every mount it makes goes with them.
+inside_namespaces() {
+    set -e
+    local root=$1 changes=$2 user=$3 directory=$4 count=$5
+    local binds=("${@:6:count}")
+    shift $((5 + count))
+    if [[ $changes ]]; then
+        mkdir -p "$changes/root" "$changes/upper" "$changes/work"
+        mount -t overlay overlay -o "lowerdir=$root,upperdir=$changes/upper,workdir=$changes/work" "$changes/root"
+        root=$changes/root
+    else
+        mount --bind "$root" "$root"
+        mount -o remount,bind,ro "$root"
+    fi
+    mount -t proc -o nosuid,nodev,noexec proc "$root/proc"
+    mount --rbind /sys "$root/sys"
+    mount -t tmpfs -o mode=755,nosuid dev "$root/dev"
+    local node
+    for node in null zero full random urandom tty fuse; do
+        [[ -e /dev/$node ]] || continue
+        touch "$root/dev/$node"
+        mount --bind "/dev/$node" "$root/dev/$node"
+    done
+    mkdir "$root/dev/pts" "$root/dev/shm"
+    mount -t devpts -o newinstance,ptmxmode=0666,mode=620 devpts "$root/dev/pts"
+    ln -s pts/ptmx "$root/dev/ptmx"
+    mount -t tmpfs -o mode=1777,nosuid,nodev shm "$root/dev/shm"
+    ln -s /proc/self/fd "$root/dev/fd"
+    ln -s /proc/self/fd/0 "$root/dev/stdin"
+    ln -s /proc/self/fd/1 "$root/dev/stdout"
+    ln -s /proc/self/fd/2 "$root/dev/stderr"
+    local temporary
+    for temporary in tmp var/tmp run; do mount -t tmpfs -o mode=1777,nosuid,nodev "$temporary" "$root/$temporary"; done
+    [[ ! -e /etc/resolv.conf ]] || mount --bind /etc/resolv.conf "$root/etc/resolv.conf"
+    local bind
+    for bind in "${binds[@]}"; do mount --rbind "${bind%%:*}" "$root/${bind#*:}"; done
+    [[ ! -s $root/etc/hostname ]] || cat "$root/etc/hostname" >/proc/sys/kernel/hostname
+    # The environment of a new login, with the project's own settings and CI's carried in.
+    local home name environment=()
+    home=$(chroot "$root" getent passwd "$user" | cut -d: -f6)
+    for name in $(compgen -e); do
+        [[ ! $name =~ ^(SCROLLER_.*|CI|SOURCE_DATE_EPOCH)$ ]] || environment+=("$name=${!name}")
+    done
+    exec chroot "$root" setpriv --reuid="$user" --regid="$user" --init-groups env -i HOME="$home" USER="$user" \
+        LOGNAME="$user" TERM="${TERM:-xterm}" LANG=C.UTF-8 PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        "${environment[@]}" bash -c 'cd "$1" && shift && exec "$@"' bash "${directory:-$home}" "$@"
+}

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# The test command's stages (tests/stages) on a project of presets made to fail
+# (tests/stages/fixture): a stage that fails fails the run, showing its failing test's own lines,
+# whether its preset is built on `tested` directly or through another base; a tool missing stops its
+# stage, as every test is required there; and a configure preset built on `tested` that no workflow
+# runs whole, or that a workflow runs only some tests of, is refused before any stage runs.
+set -euo pipefail
+tests=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/support.sh
+. "$tests/support.sh"
+
+# stages PRESETS_EDIT: the stages of the fixture, its presets edited by the sed script given, are
+# configured and run; their output is in $scratch/said, and their status returned.
+stages() {
+    rm -rf "$scratch/fixture" "$scratch/stages"
+    cp -r "$tests/stages/fixture" "$scratch/fixture"
+    sed -i "$1" "$scratch/fixture/CMakePresets.json"
+    mkdir "$scratch/stages"
+    printf 'cmake_minimum_required(VERSION 3.25)\nproject(stages NONE)\nenable_testing()\ninclude(%s)\nadd_preset_stages(%s %s)\n' \
+        "$tests/stages/presets.cmake" "$scratch/fixture" "$scratch/logs" >"$scratch/stages/CMakeLists.txt"
+    { cmake -S "$scratch/stages" -B "$scratch/stages/build" && ctest --test-dir "$scratch/stages/build" --output-on-failure; } \
+        >"$scratch/said" 2>&1
+}
+said() { grep -q -- "$1" "$scratch/said" || fail "$2: the output does not say \"$1\": $(cat "$scratch/said")"; }
+
+! stages '' || fail "the stages passed with one that fails"
+said 'fails .*Failed' "the stage that fails through another base"
+said 'Expected: 1, actual: 2' "the stage that fails"
+said 'lacks-a-tool .*Failed' "the stage that lacks a tool"
+said "Cannot run the tool's test: no tool" "the stage that lacks a tool"
+said 'passes .*Passed' "the stage that passes"
+echo "ok: a stage that fails, or lacks a tool, fails the stages and shows why"
+
+# Each the preset built on `tested` left unrun whole, and the sed script that does it.
+while IFS='|' read -r preset edit; do
+    ! stages "$edit" || fail "the stages ran with $preset not run whole"
+    said "builds and runs every test of $preset" "the configure preset $preset"
+    grep -q 'Test #' "$scratch/said" && fail "stages ran with $preset not run whole"
+done <<'CASES'
+orphan|/"name": "passes", "inherits": "tested"/a{"name": "orphan", "inherits": "through-another"},
+passes|s/"name": "every-test", "hidden": true,/& "filter": {"include": {"name": "Passes"}},/
+CASES
+echo "ok: a preset built on tested that no workflow runs whole stops the stages before they run"
