@@ -35,7 +35,7 @@ read -r _ suite <<<"${list[0]}"
 read -r -a packages <<<"${list[*]:1}"
 mapfile -t processors < <(sed -n 's/.*"SCROLLER_ARCH": *"\([a-z0-9]*\)".*/\1/p' "$top/CMakePresets.json" | sort -u)
 native=$(dpkg --print-architecture)
-architectures=("$native" $(printf '%s\n' "${packages[@]}" | sed -n 's/.*:\([a-z0-9]*\)$/\1/p' | sort -u))
+mapfile -t architectures < <(echo "$native"; printf '%s\n' "${packages[@]}" | sed -n 's/.*:\([a-z0-9]*\)$/\1/p' | sort -u)
 # shellcheck disable=SC2016 # the root's own shell's
 set_up='set -e
 for arch in '"${processors[*]}"'; do

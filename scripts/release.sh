@@ -147,6 +147,7 @@ build() # PRESET DIRECTORY GENERATORS [CACHE SETTING...]
 # no other build once one has exited with 255).
 export -f build step
 export log scratch
+# shellcheck disable=SC2016 # the inner shell's own
 printf '%s\0' "${builds[@]}" |
     xargs -0 -P "$(nproc)" -I '{}' bash -c 'read -r -a job <<<"$1"; build "${job[@]}" || exit 255' bash '{}' ||
     exit 1

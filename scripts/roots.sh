@@ -95,6 +95,7 @@ inside_namespaces() {
     for name in $(compgen -e); do
         [[ ! $name =~ ^(SCROLLER_.*|CI|SOURCE_DATE_EPOCH)$ ]] || environment+=("$name=${!name}")
     done
+    # shellcheck disable=SC2016 # the inner shell's own
     exec chroot "$root" setpriv --reuid="$user" --regid="$user" --init-groups env -i HOME="$home" USER="$user" \
         LOGNAME="$user" TERM="${TERM:-xterm}" LANG=C.UTF-8 PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         "${environment[@]}" bash -c 'cd "$1" && shift && exec "$@"' bash "${directory:-$home}" "$@"

@@ -40,6 +40,7 @@ copy=$here/debian-$version-$run log=$here/debian-$version-$run.log
 if [[ $run == root ]]; then
     mkdir -p "$here"
     remove_root "$base"
+    # shellcheck disable=SC2016 # the hooks' own
     make_root "$base" "$suite" --variant=minbase --include=git \
         --customize-hook='echo "APT::Get::Assume-Yes \"true\";" >"$1/etc/apt/apt.conf.d/90newcomer-says-yes"' \
         --customize-hook='echo force-unsafe-io >"$1/etc/dpkg/dpkg.cfg.d/unsafe-io"' \

@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 if [[ ! -e /etc/scroller-build-root ]]; then
     # FUSE, which reprotest's shuffled file system takes, open to this user.
-    [[ -c /dev/fuse ]] && { : <>/dev/fuse; } 2>/dev/null ||
+    { [[ -c /dev/fuse ]] && : <>/dev/fuse; } 2>/dev/null ||
         { echo "tests/run.sh: no FUSE here for $(id -un) (/dev/fuse): modprobe fuse, as root; a container needs it passed in" >&2; exit 1; }
     exec scripts/build-root.sh tests/run.sh
 fi
@@ -33,5 +33,5 @@ for cpu in "${cpus[@]}"; do
 done
 
 cmake -S tests/stages -B build/stages >/dev/null
-exec ctest --test-dir build/stages --output-on-failure --resource-spec-file build/stages/resources.json \
+exec ctest --test-dir build/stages --output-on-failure --resource-spec-file "$PWD/build/stages/resources.json" \
     --parallel $(($(nproc) + 4))
