@@ -45,7 +45,7 @@ if [[ $run == root ]]; then
         --customize-hook='echo "APT::Get::Assume-Yes \"true\";" >"$1/etc/apt/apt.conf.d/90newcomer-says-yes"' \
         --customize-hook='echo force-unsafe-io >"$1/etc/dpkg/dpkg.cfg.d/unsafe-io"' \
         --customize-hook='chroot "$1" useradd --create-home --shell /bin/bash newcomer' \
-        "deb http://deb.debian.org/debian $suite $suite-updates main" \
+        "deb http://deb.debian.org/debian $suite main" "deb http://deb.debian.org/debian $suite-updates main" \
         "deb http://deb.debian.org/debian-security $suite-security main" >"$log" 2>&1 ||
         fail "mmdebstrap could not make a Debian $version root: $(tail -n 1 "$log") (all it said: $log)"
     echo "ok: a fresh Debian $version"
