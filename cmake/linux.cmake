@@ -27,10 +27,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Its programs load the C and C++ libraries of Debian's multiarch where that C library is installed
 # here (the build root has it for each processor Debian 12 has packages for); else QEMU finds them,
-# and their dynamic linker, in the cross compiler's own tree. That is then the
-# environment every test runs them in. (The kernel runs them: what CMake takes for an emulator only
+# and their dynamic linker, under SCROLLER_LIBRARY_ROOT: a later Debian's, unpacked in
+# /opt/<GNU type> (the build root has them for riscv64), or the cross compiler's own tree. That is
+# then the environment every test runs them in. (The kernel runs them: what CMake takes for an emulator only
 # gives them that environment.)
 if(NOT EXISTS /lib/${MULTIARCH}/libc.so.6)
-    set(SCROLLER_RUN_ENVIRONMENT QEMU_LD_PREFIX=/usr/${GNU_TYPE})
+    set(SCROLLER_LIBRARY_ROOT /usr/${GNU_TYPE})
+    if(EXISTS /opt/${GNU_TYPE}/usr/lib/${MULTIARCH}/libc.so.6)
+        set(SCROLLER_LIBRARY_ROOT /opt/${GNU_TYPE})
+    endif()
+    set(SCROLLER_RUN_ENVIRONMENT QEMU_LD_PREFIX=${SCROLLER_LIBRARY_ROOT})
 endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR env ${SCROLLER_RUN_ENVIRONMENT})

@@ -40,6 +40,7 @@ else()
         execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE native OUTPUT_STRIP_TRAILING_WHITESPACE)
         if(NOT SCROLLER_ARCH STREQUAL native) # whose dependencies cpack_project.cmake reads
             set(CPACK_SCROLLER_FOREIGN_ARCH ${SCROLLER_ARCH})
+            set(CPACK_SCROLLER_LIBRARY_ROOT ${SCROLLER_LIBRARY_ROOT})
         endif()
     endif()
     set(CPACK_DEBIAN_PACKAGE_SECTION misc)

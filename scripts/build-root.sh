@@ -32,12 +32,14 @@ need "user namespaces" "sysctl kernel.unprivileged_userns_clone=1, as root (or r
 # and, where the suite has its packages, its C and C++ libraries and libfaketime.
 mapfile -t list < <(sed 's/#.*//; /^ *$/d' "$top/scripts/build-root.list")
 read -r _ suite <<<"${list[0]}"
-read -r -a packages <<<"${list[*]:1}"
+read -r _ later_suite <<<"${list[1]}"
+read -r -a packages <<<"${list[*]:2}"
 mapfile -t processors < <(sed -n 's/.*"SCROLLER_ARCH": *"\([a-z0-9]*\)".*/\1/p' "$top/CMakePresets.json" | sort -u)
 native=$(dpkg --print-architecture)
 mapfile -t architectures < <(echo "$native"; printf '%s\n' "${packages[@]}" | sed -n 's/.*:\([a-z0-9]*\)$/\1/p' | sort -u)
 # shellcheck disable=SC2016 # the root's own shell's
 set_up='set -e
+unset APT_CONFIG # mmdebstrap'"'"'s own, which knows of no architecture added here
 for arch in '"${processors[*]}"'; do
     [ "$arch" != '"$native"' ] || continue
     gnu_type=$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
@@ -45,9 +47,12 @@ for arch in '"${processors[*]}"'; do
     if sed -n "s/^Architectures://p" /var/lib/apt/lists/*_InRelease | grep -qw "$arch"; then
         dpkg --add-architecture "$arch"
         packages="$packages libc6:$arch libstdc++6:$arch libfaketime:$arch"
+    else # unpacked with their packages, off which a .deb'"'"'s dependencies are read
+        mmdebstrap --quiet --variant=extract --architectures="$arch" --include=libc6,libstdc++6,libfaketime \
+            --skip=cleanup/apt/cache '"$later_suite"' "/opt/$gnu_type" http://deb.debian.org/debian
+        [ -e "/opt/$gnu_type/lib" ] || ln -s usr/lib "/opt/$gnu_type/lib"
     fi
 done
-unset APT_CONFIG # mmdebstrap'"'"'s own, which knows of no architecture added here
 apt-get update -qq
 DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends $packages'
 # shellcheck disable=SC2016 # the hook's own

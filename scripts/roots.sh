@@ -37,17 +37,19 @@ make_root() {
 remove_root() { unshare "${as_root_of_namespace[@]}" rm -rf "$1"; }
 
 # enter_root ROOT CHANGES USER DIRECTORY [HOST_PATH:PATH...] -- COMMAND [ARGUMENT...]: runs COMMAND
-# as USER in DIRECTORY of ROOT (or, given "", in USER's home), entered as a container is: in mount, PID and host name namespaces of
-# its own, with its own /proc, /dev, /tmp, /var/tmp and /run, the host's name servers, and each
-# HOST_PATH at PATH. With CHANGES, a directory, the root is writable and its changes go there;
-# without (""), it is read-only. Everything it started ends with COMMAND.
+# as USER in DIRECTORY of ROOT (given "", in USER's home), entered as a container is: in mount, PID
+# and host name namespaces of its own, with its own /proc, /dev, /tmp, /var/tmp and /run, the
+# host's name servers, and each HOST_PATH at PATH. With CHANGES, a directory, the root is writable
+# and its changes go there; without (""), it is read-only, and USER's home is a temporary
+# directory. It takes the place of the shell it is called in (exec), so that a signal that stops it
+# stops COMMAND and everything COMMAND started.
 enter_root() {
     local settings=("${@:1:4}")
     shift 4
     local binds=()
     while [[ $1 != -- ]]; do binds+=("$1"); shift; done
     shift
-    unshare "${as_root_of_namespace[@]}" --mount --pid --uts --fork --kill-child --propagation private \
+    exec unshare "${as_root_of_namespace[@]}" --mount --pid --uts --fork --kill-child --propagation private \
         /bin/bash -c "$(declare -f inside_namespaces); inside_namespaces \"\$@\"" bash \
         "${settings[@]}" "${#binds[@]}" "${binds[@]}" "$@"
 }
@@ -89,9 +91,11 @@ inside_namespaces() {
     local bind
     for bind in "${binds[@]}"; do mount --rbind "${bind%%:*}" "$root/${bind#*:}"; done
     [[ ! -s $root/etc/hostname ]] || cat "$root/etc/hostname" >/proc/sys/kernel/hostname
-    # The environment of a new login, with the project's own settings and CI's carried in.
+    # The environment of a new login, with the project's own settings and CI's carried in. In a
+    # read-only root, the home is a temporary directory too.
     local home name environment=()
     home=$(chroot "$root" getent passwd "$user" | cut -d: -f6)
+    [[ $changes ]] || mount -t tmpfs -o mode=700,nosuid,nodev home "$root$home"
     for name in $(compgen -e); do
         [[ ! $name =~ ^(SCROLLER_.*|CI|SOURCE_DATE_EPOCH)$ ]] || environment+=("$name=${!name}")
     done

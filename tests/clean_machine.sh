@@ -10,7 +10,7 @@
 # - windows: README.md's packages for Windows, then its command, as root; its exe is kept, for the
 #   release check to compare with the release's;
 # - contributing: CONTRIBUTING.md's packages as root, then its loop as the newcomer, and again after
-#   a one-line change;
+#   a one-line change; then the package label's tests, with the tools CONTRIBUTING.md's table names;
 # - release: CONTRIBUTING.md's packages for the release as root, then its release command, which
 #   makes or reuses the build root in the user's cache directory (this machine's, shared with it),
 #   then README.md's check of the downloads; nothing may be left in /tmp or /var/tmp. Its dist/ is
@@ -142,10 +142,17 @@ contributing)
     first=$((SECONDS - started)) started=$SECONDS
     step "CONTRIBUTING.md's loop after a change" newcomer \
         "cd scroller && echo '// a change' >>src/scroll.cpp && $(block CONTRIBUTING.md "The loop" 2)"
+    again=$((SECONDS - started))
     # Without libfaketime and strace, configure names the tests it leaves out, in so many words.
     grep -q '^-- Not run here, for want of a tool (every other test runs): .*(no libfaketime' "$log" ||
         fail "CONTRIBUTING.md's loop did not name the tests it left out as CONTRIBUTING.md says"
-    echo "ok: CONTRIBUTING.md's packages, then its loop as an ordinary user on a fresh Debian $version: $first s, and $((SECONDS - started)) s after a one-line change"
+    # The package label's tests, with the tools CONTRIBUTING.md's table names for them, each a Debian
+    # package: this Debian's own hardening-check judges the program its own compiler built.
+    tools=$(awk -F '|' '$2 == " `package` " { gsub(/,/, " ", $4); print $4 }' CONTRIBUTING.md)
+    [[ $tools ]] || fail "CONTRIBUTING.md's table names no tools for the package label"
+    step "the package label's tools, as CONTRIBUTING.md's table names them" root "apt-get install --no-install-recommends $tools"
+    step "the package label's tests" newcomer "cd scroller && ctest --preset default -L package"
+    echo "ok: CONTRIBUTING.md's packages, then its loop as an ordinary user on a fresh Debian $version: $first s, and $again s after a one-line change; the package label's tests with the tools its table names"
     ;;
 release)
     sources root

@@ -8,10 +8,16 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+qemu="apt-get install qemu-user-static binfmt-support, as root, registers QEMU's user mode with the kernel for them, \
+with the F flag (CONTRIBUTING.md says more)"
 if [[ ! -e /etc/scroller-build-root ]]; then
     # FUSE, which reprotest's shuffled file system takes, open to this user.
     { [[ -c /dev/fuse ]] && : <>/dev/fuse; } 2>/dev/null ||
         { echo "tests/run.sh: no FUSE here for $(id -un) (/dev/fuse): modprobe fuse, as root; a container needs it passed in" >&2; exit 1; }
+    # QEMU's user mode, registered with the kernel for other processors' programs (checked for each
+    # processor in the build root).
+    compgen -G '/proc/sys/fs/binfmt_misc/qemu-*' >/dev/null ||
+        { echo "tests/run.sh: no other processor's programs run here: $qemu" >&2; exit 1; }
     exec scripts/build-root.sh tests/run.sh
 fi
 
@@ -27,11 +33,12 @@ for cpu in "${cpus[@]}"; do
     status=0
     "$scratch/$arch" 2>/dev/null || status=$?
     ((status == 42)) || {
-        echo "tests/run.sh: this machine runs no $arch programs: apt-get install qemu-user-static, as root, registers QEMU's user mode for them (update-binfmts --enable, where no systemd does)" >&2
+        echo "tests/run.sh: $arch programs do not run here: $qemu" >&2
         exit 1
     }
 done
 
+rm -rf "$scratch"
 cmake -S tests/stages -B build/stages >/dev/null
 exec ctest --test-dir build/stages --output-on-failure --resource-spec-file "$PWD/build/stages/resources.json" \
     --parallel $(($(nproc) + 4))

@@ -50,16 +50,29 @@ sped_up() {
 
 # hardened PROGRAM FORTIFIED WHAT GNU_TYPE: hardening-check must find PROGRAM with every protection
 # it knows (position-independent, stack-protected, with read-only relocations and immediate binding,
-# and, unless FORTIFIED is no, with its C library calls fortified) but control flow integrity, which
-# no program linked with Debian 12's C start files has (tests/README.md); or the test fails naming
-# WHAT. What it found is shown. It disassembles PROGRAM with the `objdump` it finds first on the
-# PATH: for a program of another processor (GNU_TYPE, such as aarch64-linux-gnu), that processor's.
+# and, unless FORTIFIED is no, with its C library calls fortified), and with control flow and branch
+# protection wherever the toolchain gives them to a whole program: a program of nothing, built with
+# the same processor's flags for them (-fcf-protection on x86, -mbranch-protection=standard on
+# 64-bit ARM), shows whether it does (Debian 12's C start files carry no such marking, so that no
+# program linked there has it); or the test fails naming WHAT. What it found is shown. It
+# disassembles PROGRAM with the `objdump` it finds first on the PATH: for a program of another
+# processor (GNU_TYPE, such as aarch64-linux-gnu), that processor's.
 hardened() {
     mkdir -p "$scratch/objdump"
     ln -sf "$(command -v "$4-objdump" || command -v objdump)" "$scratch/objdump/objdump"
-    hardened_unfortified=
-    [ "$2" != no ] || hardened_unfortified=--nofortify
-    PATH=$scratch/objdump:$PATH hardening-check --nocfprotection $hardened_unfortified "$1" ||
+    case $4 in
+    x86_64-* | i?86-*) hardened_flags=-fcf-protection ;;
+    aarch64-*) hardened_flags=-mbranch-protection=standard ;;
+    *) hardened_flags= ;;
+    esac
+    echo 'int main(void) { return 0; }' | "$4-gcc" $hardened_flags -x c -o "$scratch/nothing" -
+    hardened_not_required=
+    [ "$2" != no ] || hardened_not_required=--nofortify
+    hardened_probe=$(PATH=$scratch/objdump:$PATH hardening-check "$scratch/nothing" || true)
+    ! echo "$hardened_probe" | grep -q 'Control flow integrity: no' || hardened_not_required="$hardened_not_required --nocfprotection"
+    ! echo "$hardened_probe" | grep -q 'Branch Protection: no' || hardened_not_required="$hardened_not_required --nobranchprotection"
+    # shellcheck disable=SC2086 # its words are options
+    PATH=$scratch/objdump:$PATH hardening-check $hardened_not_required "$1" ||
         fail "$3: hardening-check finds it not hardened"
 }
 
@@ -76,13 +89,28 @@ stack_not_executable() {
 programs_of() {
     gnu_type=$(dpkg-architecture -a "$1" -qDEB_HOST_GNU_TYPE 2>/dev/null)
     unset QEMU_LD_PREFIX
-    [ -e "/lib/$(dpkg-architecture -a "$1" -qDEB_HOST_MULTIARCH 2>/dev/null)/libc.so.6" ] ||
-        export QEMU_LD_PREFIX="/usr/$gnu_type"
+    [ -e "/lib/$(dpkg-architecture -a "$1" -qDEB_HOST_MULTIARCH 2>/dev/null)/libc.so.6" ] || export QEMU_LD_PREFIX="$(library_root "$1")"
 }
 
-# libfaketime ARCH: the libfaketime for the Debian architecture ARCH, from Debian's multiarch.
+# library_root ARCH: where the programs of the Debian architecture ARCH find their libraries when
+# its C library is not installed beside this machine's: a later Debian's, unpacked in /opt/<GNU
+# type>, else the cross compiler's own tree (cmake/linux.cmake).
+library_root() {
+    library_root_type=$(dpkg-architecture -a "$1" -qDEB_HOST_GNU_TYPE 2>/dev/null)
+    if [ -e "/opt/$library_root_type/usr/lib/$(dpkg-architecture -a "$1" -qDEB_HOST_MULTIARCH 2>/dev/null)/libc.so.6" ]; then
+        echo "/opt/$library_root_type"
+    else
+        echo "/usr/$library_root_type"
+    fi
+}
+
+# libfaketime ARCH: the libfaketime for the Debian architecture ARCH, from Debian's multiarch or
+# beside the libraries its programs find.
 libfaketime() {
-    libfaketime_path=/usr/lib/$(dpkg-architecture -a "$1" -qDEB_HOST_MULTIARCH 2>/dev/null)/faketime/libfaketime.so.1
-    [ -e "$libfaketime_path" ] || fail "no libfaketime for $1 (apt-get install libfaketime:$1)"
-    echo "$libfaketime_path"
+    libfaketime_multiarch=$(dpkg-architecture -a "$1" -qDEB_HOST_MULTIARCH 2>/dev/null)
+    for libfaketime_path in "" "$(library_root "$1")"; do
+        libfaketime_path=$libfaketime_path/usr/lib/$libfaketime_multiarch/faketime/libfaketime.so.1
+        [ ! -e "$libfaketime_path" ] || { echo "$libfaketime_path"; return; }
+    done
+    fail "no libfaketime for $1 (scripts/build-root.list says where the build root takes it)"
 }
