@@ -21,6 +21,9 @@ if [[ ! -e /etc/scroller-build-root ]]; then
     exec scripts/build-root.sh tests/run.sh
 fi
 
+# The build root stays as it was made: nothing a run does is kept there.
+! touch /etc/scroller-build-root 2>/dev/null || { echo "tests/run.sh: the build root is writable" >&2; exit 1; }
+
 # Each Linux processor of the presets that the kernel does not run itself, run through QEMU's user
 # mode: registered with the kernel with the F flag, it is found from inside the build root too.
 mapfile -t cpus < <(cmake -P cmake/linux_cpus.cmake)
