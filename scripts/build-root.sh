@@ -66,15 +66,25 @@ key=$(printf '%s\n' "${list[@]}" "${processors[*]}" "$set_up" "$finish" | sha256
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/scroller
 root=$cache/build-root-$key
 mkdir -p "$cache" "$top/build/in-root"
+# One at a time makes a root; each run holds its root's lock while it is in there, and a root that
+# another list made is removed once no run is in there.
 exec {lock}>"$cache/lock"
 flock "$lock"
 if [[ ! -d $root ]]; then
     echo "Making the build root, once, in $root (some minutes; all it says: $cache/build-root.log)" >&2
-    for old in "$cache"/build-root-*/; do [[ ! -d $old ]] || remove_root "${old%/}"; done
+    for old in "$cache"/build-root-*/; do
+        [[ -d $old ]] || continue
+        old=${old%/}
+        exec {in_use}>"$old.lock"
+        ! flock -n "$in_use" || { remove_root "$old"; rm "$old.lock"; }
+        exec {in_use}>&-
+    done
     make_root "$root" "$suite" --variant=apt --architectures="$(IFS=,; echo "${architectures[*]}")" \
         --include="$(IFS=,; echo "${packages[*]}")" --chrooted-customize-hook="$set_up" --customize-hook="$finish" \
         http://deb.debian.org/debian >"$cache/build-root.log" 2>&1 ||
         { echo "scripts/build-root.sh: mmdebstrap could not make the build root: $(grep -m 1 '^E: ' "$cache/build-root.log" || tail -n 1 "$cache/build-root.log") (all it said: $cache/build-root.log)" >&2; exit 1; }
 fi
+exec {in_use}>"$root.lock"
+flock -s "$in_use"
 flock -u "$lock"
 enter_root "$root" "" root /src "$top:/src" "$top/build/in-root:/src/build" "$cache:/var/cache/scroller" -- "${@:-bash}"

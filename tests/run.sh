@@ -44,4 +44,4 @@ done
 rm -rf "$scratch"
 cmake -S tests/stages -B build/stages >/dev/null
 exec ctest --test-dir build/stages --output-on-failure --resource-spec-file "$PWD/build/stages/resources.json" \
-    --parallel $(($(nproc) + 4))
+    --parallel $(($(nproc) + 2))

@@ -87,9 +87,13 @@ stack_not_executable() {
 # library is installed, else those of its cross compiler's tree; and `gnu_type` is its GNU type
 # (such as s390x-linux-gnu).
 programs_of() {
+    # shellcheck disable=SC2034 # the caller's
     gnu_type=$(dpkg-architecture -a "$1" -qDEB_HOST_GNU_TYPE 2>/dev/null)
     unset QEMU_LD_PREFIX
-    [ -e "/lib/$(dpkg-architecture -a "$1" -qDEB_HOST_MULTIARCH 2>/dev/null)/libc.so.6" ] || export QEMU_LD_PREFIX="$(library_root "$1")"
+    if [ ! -e "/lib/$(dpkg-architecture -a "$1" -qDEB_HOST_MULTIARCH 2>/dev/null)/libc.so.6" ]; then
+        QEMU_LD_PREFIX=$(library_root "$1")
+        export QEMU_LD_PREFIX
+    fi
 }
 
 # library_root ARCH: where the programs of the Debian architecture ARCH find their libraries when
