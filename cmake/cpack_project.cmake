@@ -31,7 +31,7 @@ if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_SCROLLER_FOREIGN_ARCH)
                             dpkg-shlibdeps -O ${libc} ${CPACK_SCROLLER_BINARY_DIR}/scroller
                     WORKING_DIRECTORY ${work} OUTPUT_VARIABLE depends ERROR_VARIABLE said RESULT_VARIABLE status)
     if(NOT status EQUAL 0 OR NOT depends MATCHES "^shlibs:Depends=([^\n]+)")
-        message(FATAL_ERROR "dpkg-shlibdeps cannot read the dependencies of the ${arch} program (it needs libc6:${arch}): ${said}")
+        message(FATAL_ERROR "dpkg-shlibdeps cannot read the dependencies of the ${arch} program (it needs the C library of ${arch}): ${said}")
     endif()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "${CMAKE_MATCH_1}")
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)

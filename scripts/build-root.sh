@@ -22,8 +22,9 @@ need() # what is missing, the command that provides it, the command that shows i
 }
 need mmdebstrap "apt-get install mmdebstrap uidmap, as root" command -v mmdebstrap
 if ((EUID != 0)); then
+    # shellcheck disable=SC2016 # the inner shell's own
     need "subordinate ids for $(id -un)" "usermod --add-subuids 100000-165535 --add-subgids 100000-165535 $(id -un), as root" \
-        grep -q "^\($(id -un)\|$(id -u)\):" /etc/subuid /etc/subgid
+        bash -c 'for file in /etc/subuid /etc/subgid; do grep -q "^\($1\|$2\):" "$file" || exit 1; done' bash "$(id -un)" "$(id -u)"
 fi
 need "user namespaces" "sysctl kernel.unprivileged_userns_clone=1, as root (or run this as root)" \
     unshare "${as_root_of_namespace[@]}" --mount --pid --fork true

@@ -38,11 +38,11 @@ remove_root() { unshare "${as_root_of_namespace[@]}" rm -rf "$1"; }
 
 # enter_root ROOT CHANGES USER DIRECTORY [HOST_PATH:PATH...] -- COMMAND [ARGUMENT...]: runs COMMAND
 # as USER in DIRECTORY of ROOT (given "", in USER's home), entered as a container is: in mount, PID
-# and host name namespaces of its own, with its own /proc, /dev, /tmp, /var/tmp and /run, the
-# host's name servers, and each HOST_PATH at PATH. With CHANGES, a directory, the root is writable
-# and its changes go there; without (""), it is read-only, and USER's home is a temporary
-# directory. It takes the place of the shell it is called in (exec), so that a signal that stops it
-# stops COMMAND and everything COMMAND started.
+# and host name namespaces of its own, with its own /proc, /dev and /run, the host's name servers,
+# and each HOST_PATH at PATH. With CHANGES, a directory, the root is writable and its changes go
+# there; without (""), it is read-only, and USER's home, /tmp and /var/tmp are temporary
+# directories that go with it. It takes the place of the shell it is called in (exec), so that a
+# signal that stops it stops COMMAND and everything COMMAND started.
 enter_root() {
     local settings=("${@:1:4}")
     shift 4
@@ -85,8 +85,12 @@ inside_namespaces() {
     ln -s /proc/self/fd/0 "$root/dev/stdin"
     ln -s /proc/self/fd/1 "$root/dev/stdout"
     ln -s /proc/self/fd/2 "$root/dev/stderr"
+    # Temporary directories: a read-only root's go with it; a writable root keeps its own, as a
+    # machine does.
     local temporary
-    for temporary in tmp var/tmp run; do mount -t tmpfs -o mode=1777,nosuid,nodev "$temporary" "$root/$temporary"; done
+    for temporary in tmp var/tmp run; do
+        [[ $changes && $temporary != run ]] || mount -t tmpfs -o mode=1777,nosuid,nodev "$temporary" "$root/$temporary"
+    done
     [[ ! -e /etc/resolv.conf ]] || mount --bind /etc/resolv.conf "$root/etc/resolv.conf"
     local bind
     for bind in "${binds[@]}"; do mount --rbind "${bind%%:*}" "$root/${bind#*:}"; done
@@ -99,8 +103,10 @@ inside_namespaces() {
     for name in $(compgen -e); do
         [[ ! $name =~ ^(SCROLLER_.*|CI|SOURCE_DATE_EPOCH)$ ]] || environment+=("$name=${!name}")
     done
+    # The first process of the namespace, this shell, waits for COMMAND, and for whatever COMMAND
+    # leaves behind.
     # shellcheck disable=SC2016 # the inner shell's own
-    exec chroot "$root" setpriv --reuid="$user" --regid="$user" --init-groups env -i HOME="$home" USER="$user" \
+    chroot "$root" setpriv --reuid="$user" --regid="$user" --init-groups env -i HOME="$home" USER="$user" \
         LOGNAME="$user" TERM="${TERM:-xterm}" LANG=C.UTF-8 PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         "${environment[@]}" bash -c 'cd "$1" && shift && exec "$@"' bash "${directory:-$home}" "$@"
 }

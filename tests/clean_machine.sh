@@ -151,7 +151,9 @@ contributing)
     tools=$(awk -F '|' '$2 == " `package` " { gsub(/,/, " ", $4); print $4 }' CONTRIBUTING.md)
     [[ $tools ]] || fail "CONTRIBUTING.md's table names no tools for the package label"
     step "the package label's tools, as CONTRIBUTING.md's table names them" root "apt-get install --no-install-recommends $tools"
-    step "the package label's tests" newcomer "cd scroller && ctest --preset default -L package"
+    step "the package label's tests" newcomer "cd scroller && cmake --preset default && ctest --preset default -L package"
+    grep -q 'Test *#[0-9]*: Package.InstallsAndRuns .*Passed' "$log" ||
+        fail "the package test did not run with the tools CONTRIBUTING.md's table names for it"
     echo "ok: CONTRIBUTING.md's packages, then its loop as an ordinary user on a fresh Debian $version: $first s, and $again s after a one-line change; the package label's tests with the tools its table names"
     ;;
 release)

@@ -14,7 +14,7 @@
 #   nothing but the C library, and its scroller, unpacked, passes hardening-check and writes the
 #   whole expected stream.
 # Other processors' programs run under QEMU's user mode, as the kernel hands them to it, with the
-# libraries of their cross compiler's tree. Needs root (chroot).
+# libraries the builds for them use (tests/support.sh, programs_of). Needs root (chroot).
 # Usage: release_test.sh DIST_DIR SOURCE_DIR
 set -euo pipefail
 dist=$1 source=$2

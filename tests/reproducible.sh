@@ -86,9 +86,8 @@ grep -v '^WARNING:' "$log"
 release=$scratch/reprotest/control/source-root/dist # made in a copy of the checkout, as it stands
 
 echo "== SHA256SUMS lists every other file of the release, and sha256sum --check finds each one whole"
-listed=$(sed 's/^[0-9a-f]\{64\}  //' "$release/SHA256SUMS")
-[ "$listed" = "$(find "$release" -type f ! -name SHA256SUMS -printf '%f\n' | LC_ALL=C sort)" ] ||
-    { echo "FAIL: SHA256SUMS lists $listed"; exit 1; }
+diff <(sed 's/^[0-9a-f]\{64\}  //' "$release/SHA256SUMS") <(find "$release" -type f ! -name SHA256SUMS -printf '%f\n' | LC_ALL=C sort) ||
+    { echo "FAIL: SHA256SUMS lists the files above marked <, the release holds those marked >"; exit 1; }
 (cd "$release" && sha256sum --check --quiet SHA256SUMS)
 
 echo "== The release holds exactly the files the README names, in its install table and its commands"

@@ -3,11 +3,14 @@
 # (tests/stages/fixture): a stage that fails fails the run, showing its failing test's own lines,
 # whether its preset is built on `tested` directly or through another base; a tool missing stops its
 # stage, as every test is required there; and a configure preset built on `tested` that no workflow
-# runs whole, or that a workflow runs only some tests of, is refused before any stage runs.
+# runs whole, or that a workflow runs only some tests of, is refused before any stage runs. In the
+# build root, the test command itself, run on those stages, fails naming the stage that failed, and
+# passes once that stage is gone.
 set -euo pipefail
 tests=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/support.sh
 . "$tests/support.sh"
+unset SCROLLER_REQUIRE_ALL_TESTS # each stage sets it
 
 # stages PRESETS_EDIT: the stages of the fixture, its presets edited by the sed script given, are
 # configured and run; their output is in $scratch/said, and their status returned.
@@ -37,7 +40,24 @@ while IFS='|' read -r preset edit; do
     said "builds and runs every test of $preset" "the configure preset $preset"
     grep -q 'Test #' "$scratch/said" && fail "stages ran with $preset not run whole"
 done <<'CASES'
-orphan|/"name": "passes", "inherits": "tested"/a{"name": "orphan", "inherits": "through-another"},
-passes|s/"name": "every-test", "hidden": true,/& "filter": {"include": {"name": "Passes"}},/
+orphan|/"name": "through-another"/a{"name": "orphan", "inherits": "through-another"},
+passes|s/{"name": "passes", "inherits": "every-test"/{"name": "passes", "inherits": "filtered"/;/"name": "every-test"/a{"name": "filtered", "hidden": true, "inherits": "every-test", "filter": {"include": {"name": "Passes"}}},
 CASES
 echo "ok: a preset built on tested that no workflow runs whole stops the stages before they run"
+
+# The test command, in a copy of what it runs with, whose stages are the fixture's.
+[ -e /etc/scroller-build-root ] || { echo "ok: (the test command itself is tried in the build root only)"; exit 0; }
+copy=$scratch/sources
+mkdir "$copy"
+cp -r "$tests/../tests" "$tests/../cmake" "$tests/../CMakePresets.json" "$copy"
+rm -rf "$copy/tests/stages/fixture/build"
+# shellcheck disable=SC2016 # CMake's own
+printf 'cmake_minimum_required(VERSION 3.25)\nproject(stages NONE)\nenable_testing()\ninclude(presets.cmake)\nadd_preset_stages(${CMAKE_CURRENT_SOURCE_DIR}/fixture ${CMAKE_CURRENT_BINARY_DIR}/logs)\nfile(WRITE ${CMAKE_CURRENT_BINARY_DIR}/resources.json "{\\"version\\": {\\"major\\": 1, \\"minor\\": 0}, \\"local\\": []}")\n' \
+    >"$copy/tests/stages/CMakeLists.txt"
+! "$copy/tests/run.sh" >"$scratch/said" 2>&1 || fail "the test command passed with a stage that fails: $(cat "$scratch/said")"
+said 'fails .*Failed' "the test command with a stage that fails"
+said 'Expected: 1, actual: 2' "the test command with a stage that fails"
+sed -i '/"fails"\|"lacks-a-tool"/d' "$copy/tests/stages/fixture/CMakePresets.json" # their presets, each on a line
+"$copy/tests/run.sh" >"$scratch/said" 2>&1 || fail "the test command failed with every stage passing: $(cat "$scratch/said")"
+said '100% tests passed' "the test command with every stage passing"
+echo "ok: the test command fails with a stage that fails, naming it, and passes with every stage passing"
