@@ -51,6 +51,8 @@ for arch in '"${processors[*]}"'; do
     else # unpacked with their packages, off which a .deb'"'"'s dependencies are read
         mmdebstrap --quiet --variant=extract --architectures="$arch" --include=libc6,libstdc++6,libfaketime \
             --skip=cleanup/apt/cache '"$later_suite"' "/opt/$gnu_type" http://deb.debian.org/debian
+        # QEMU looks for every file there first: nothing but the libraries, and their packages.
+        rm -rf "/opt/$gnu_type/dev" "/opt/$gnu_type/etc" "/opt/$gnu_type/tmp" "/opt/$gnu_type/var/lib" "/opt/$gnu_type/var/log"
         [ -e "/opt/$gnu_type/lib" ] || ln -s usr/lib "/opt/$gnu_type/lib"
     fi
 done

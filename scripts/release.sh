@@ -88,14 +88,16 @@ trap 'rm -rf "$scratch"' EXIT
 made=$scratch/dist
 mkdir "$made"
 # Runs one step of the release with all it says in build/release.log: if it fails, the release
-# stops with one line naming the step and the last line the step printed.
+# stops with one line naming the step and the first error it printed (with the line after one that
+# ends in a colon, as CMake's "CMake Error at ...:"), or else its last line.
 step() # WHAT COMMAND...
 {
     local said
     said=$(mktemp -p "$scratch")
     "${@:2}" >"$said" 2>&1 || {
         { echo "== $1"; cat "$said"; } >>"$log"
-        echo "scripts/release.sh: $1 failed: $(tail -n 1 "$said") (all it said: build/release.log)" >&2
+        echo "scripts/release.sh: $1 failed: $(awk '/[Ee]rror|failed/ { line = $0; if (/:$/ && (getline next_line) > 0) line = line " " next_line; print line; found = 1; exit }
+            { last = $0 } END { if (!found) print last }' "$said" | tr -s ' ') (all it said: build/in-root/release.log)" >&2
         exit 1
     }
     { echo "== $1"; cat "$said"; } >>"$log"

@@ -73,7 +73,9 @@ TEST_P(Pause, Lasts100msAndNoLonger)
     sigaction(SIGALRM, &previous, nullptr);
     EXPECT_LT(shortest, pause_length * 3 / 2);
     if (every != 0) {
-        EXPECT_GE(interruptions, 20) << "the alarms did not reach the pause";
+        // At least one for each pause: a busy machine, or an emulator, merges alarms that expire
+        // while the process waits for a processor into one.
+        EXPECT_GE(interruptions, 5) << "the alarms did not reach the pause";
         EXPECT_LT(interruptions, storm_length)
             << "the pauses outlasted " << storm_length
             << " alarms: a pause that starts over at each signal never ends";
