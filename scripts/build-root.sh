@@ -73,15 +73,15 @@ mkdir -p "$cache" "$top/build/in-root"
 # another list made is removed once no run is in there.
 exec {lock}>"$cache/lock"
 flock "$lock"
+for old in "$cache"/build-root-*/; do
+    old=${old%/}
+    [[ -d $old && $old != "$root" ]] || continue
+    exec {in_use}>"$old.lock"
+    ! flock -n "$in_use" || { remove_root "$old"; rm "$old.lock"; }
+    exec {in_use}>&-
+done
 if [[ ! -d $root ]]; then
     echo "Making the build root, once, in $root (some minutes; all it says: $cache/build-root.log)" >&2
-    for old in "$cache"/build-root-*/; do
-        [[ -d $old ]] || continue
-        old=${old%/}
-        exec {in_use}>"$old.lock"
-        ! flock -n "$in_use" || { remove_root "$old"; rm "$old.lock"; }
-        exec {in_use}>&-
-    done
     make_root "$root" "$suite" --variant=apt --architectures="$(IFS=,; echo "${architectures[*]}")" \
         --include="$(IFS=,; echo "${packages[*]}")" --chrooted-customize-hook="$set_up" --customize-hook="$finish" \
         http://deb.debian.org/debian >"$cache/build-root.log" 2>&1 ||
