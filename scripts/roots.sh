@@ -3,6 +3,9 @@
 # the documents are tried on (tests/clean_machine.sh). Sourced, with bash. A root is entered as an
 # ordinary user who has subordinate ids, in a user namespace that maps them (as root, without one).
 
+# chroot and the like, where an ordinary user's PATH leaves them out.
+PATH=$PATH:/usr/sbin:/sbin
+
 # The namespaces a root is entered and made in: as root, none of its own; else one that maps root
 # to this user and every other id to the user's subordinate ids.
 as_root_of_namespace=()
@@ -94,7 +97,9 @@ inside_namespaces() {
     [[ ! -e /etc/resolv.conf ]] || mount --bind /etc/resolv.conf "$root/etc/resolv.conf"
     local bind
     for bind in "${binds[@]}"; do mount --rbind "${bind%%:*}" "$root/${bind#*:}"; done
-    [[ ! -s $root/etc/hostname ]] || cat "$root/etc/hostname" >/proc/sys/kernel/hostname
+    # A read-only root's own host name, which its /etc/hosts names (set by its own hostname command:
+    # the user namespace's root may set it, not write /proc's file).
+    [[ $changes ]] || chroot "$root" hostname --file /etc/hostname
     # The environment of a new login, with the project's own settings and CI's carried in. In a
     # read-only root, the home is a temporary directory too.
     local home name environment=()

@@ -8,7 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-qemu="apt-get install qemu-user-static binfmt-support, as root, registers QEMU's user mode with the kernel for them, \
+qemu="apt-get install qemu-user-static, as root, registers QEMU's user mode with the kernel for them, \
 with the F flag (CONTRIBUTING.md says more)"
 if [[ ! -e /etc/scroller-build-root ]]; then
     # FUSE, which reprotest's shuffled file system takes, open to this user.
