@@ -1,6 +1,6 @@
 # The release, as the top entry of doc/changelog gives it, read here alone, for the build and for
 # scripts/release.sh (`cmake -P cmake/release_date.cmake` prints "<version> <epoch>"):
-#   release_version     its version, which must be the project's (doc/CMakeLists.txt);
+#   release_version     its version, the project's (CMakeLists.txt);
 #   release_epoch       its time in seconds since 1970, every file time of the packages;
 #   release_date        its date, YYYY-MM-DD in UTC, the manual page's;
 #   release_rpm_date    its day as the RPM changelog writes it, "Sun Dec 13 2026", in the entry's

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The test command. In the build root (scripts/build-root.sh, which makes it the first time), CTest
-# runs its stages (tests/stages), as many at a time as this machine has processors: the workflow
+# runs its stages (tests/stages), side by side: the workflow
 # of every tested preset (configure, build, test, with warnings as errors and every test required),
 # the documents' commands typed on fresh Debian 12 and 13 machines, and the release, made twice and
 # checked. What it needs of the host, it checks first, and names with the command that provides it;
@@ -43,5 +43,5 @@ done
 
 rm -rf "$scratch"
 cmake -S tests/stages -B build/stages >/dev/null
-exec ctest --test-dir build/stages --output-on-failure --resource-spec-file "$PWD/build/stages/resources.json" \
-    --parallel $(($(nproc) + 2))
+# Two stages for each processor: each that keeps one busy counts for two (tests/stages).
+exec ctest --test-dir build/stages --output-on-failure --parallel $((2 * $(nproc)))

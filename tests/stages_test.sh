@@ -20,7 +20,7 @@ stages() {
     sed -i "$1" "$scratch/fixture/CMakePresets.json"
     mkdir "$scratch/stages"
     printf 'cmake_minimum_required(VERSION 3.25)\nproject(stages NONE)\nenable_testing()\ninclude(%s)\nadd_preset_stages(%s %s)\n' \
-        "$tests/stages/presets.cmake" "$scratch/fixture" "$scratch/logs" >"$scratch/stages/CMakeLists.txt"
+        "$tests/../cmake/presets.cmake" "$scratch/fixture" "$scratch/logs" >"$scratch/stages/CMakeLists.txt"
     { cmake -S "$scratch/stages" -B "$scratch/stages/build" && ctest --test-dir "$scratch/stages/build" --output-on-failure; } \
         >"$scratch/said" 2>&1
 }
@@ -52,7 +52,7 @@ mkdir "$copy"
 cp -r "$tests/../tests" "$tests/../cmake" "$tests/../CMakePresets.json" "$copy"
 rm -rf "$copy/tests/stages/fixture/build"
 # shellcheck disable=SC2016 # CMake's own
-printf 'cmake_minimum_required(VERSION 3.25)\nproject(stages NONE)\nenable_testing()\ninclude(presets.cmake)\nadd_preset_stages(${CMAKE_CURRENT_SOURCE_DIR}/fixture ${CMAKE_CURRENT_BINARY_DIR}/logs)\nfile(WRITE ${CMAKE_CURRENT_BINARY_DIR}/resources.json "{\\"version\\": {\\"major\\": 1, \\"minor\\": 0}, \\"local\\": []}")\n' \
+printf 'cmake_minimum_required(VERSION 3.25)\nproject(stages NONE)\nenable_testing()\ninclude(${CMAKE_CURRENT_SOURCE_DIR}/../../cmake/presets.cmake)\nadd_preset_stages(${CMAKE_CURRENT_SOURCE_DIR}/fixture ${CMAKE_CURRENT_BINARY_DIR}/logs)\n' \
     >"$copy/tests/stages/CMakeLists.txt"
 ! "$copy/tests/run.sh" >"$scratch/said" 2>&1 || fail "the test command passed with a stage that fails: $(cat "$scratch/said")"
 said 'fails .*Failed' "the test command with a stage that fails"

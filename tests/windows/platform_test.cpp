@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <fcntl.h>
 #include <functional>
@@ -26,6 +27,18 @@ struct PauseCase {
 };
 
 constexpr microseconds tick{15'625}; // Windows' system timer
+
+// An event, which SetWaitableTimer refuses, as it would a timer it could not set.
+HANDLE unsettable_timer()
+{
+    return CreateEventW(nullptr, TRUE, FALSE, nullptr);
+}
+
+// A timer that can be set but not waited on: its handle lacks the right to.
+HANDLE unwaitable_timer()
+{
+    return CreateWaitableTimerExW(nullptr, nullptr, 0, TIMER_MODIFY_STATE);
+}
 
 class Pause : public testing::TestWithParam<PauseCase> {};
 
@@ -51,12 +64,53 @@ INSTANTIATE_TEST_SUITE_P(
                     PauseCase{.name = "InSleepWhereNoTimerCanBeMade",
                               .pause = [](int ms) { pause_on(nullptr, ms); },
                               .at_least = pause_length - tick},
-                    // An event, which SetWaitableTimer refuses, as it would a timer it could not set.
-                    PauseCase{
-                        .name = "InSleepWhereTheTimerCannotBeSet",
-                        .pause = [](int ms) { pause_on(CreateEventW(nullptr, TRUE, FALSE, nullptr), ms); },
-                        .at_least = pause_length - tick}),
+                    PauseCase{.name = "InSleepWhereTheTimerCannotBeSet",
+                              .pause = [](int ms) { pause_on(unsettable_timer(), ms); },
+                              .at_least = pause_length - tick},
+                    PauseCase{.name = "InSleepWhereTheTimerCannotBeWaitedOn",
+                              .pause = [](int ms) { pause_on(unwaitable_timer(), ms); },
+                              .at_least = pause_length - tick}),
     case_name);
+
+// Whichever way it waits, a pause leaves the process holding no more handles than before it.
+struct HandleCase {
+    std::string name;
+    std::function<void()> pause;
+};
+
+class PauseHandles : public testing::TestWithParam<HandleCase> {};
+
+// The handles this process holds, counted by asking each possible one for its flags (Wine's
+// GetProcessHandleCount says 0 whatever it holds). A test program holds a few dozen, all low.
+int open_handles()
+{
+    int open = 0;
+    DWORD flags = 0;
+    for (std::uintptr_t value = 4; value < 16'384; value += 4) {
+        auto* const handle = reinterpret_cast<HANDLE>(value); // NOLINT(performance-no-int-to-ptr)
+        if (GetHandleInformation(handle, &flags) != 0)
+            ++open;
+    }
+    return open;
+}
+
+TEST_P(PauseHandles, AreAllClosedWhenItEnds)
+{
+    const int before = open_handles();
+    ASSERT_GT(before, 0) << "no handle found: the count cannot see them";
+    for (int pause = 0; pause < 3; ++pause)
+        GetParam().pause();
+    EXPECT_EQ(open_handles(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, PauseHandles,
+                         testing::Values(HandleCase{.name = "OnAHighResolutionTimer",
+                                                    .pause = [] { pause_ms(1); }},
+                                         HandleCase{.name = "InSleepWhereTheTimerCannotBeSet",
+                                                    .pause = [] { pause_on(unsettable_timer(), 1); }},
+                                         HandleCase{.name = "InSleepWhereTheTimerCannotBeWaitedOn",
+                                                    .pause = [] { pause_on(unwaitable_timer(), 1); }}),
+                         case_name);
 
 TEST(BinaryMode, LetsALineFeedThroughUntranslated)
 {

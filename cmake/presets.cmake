@@ -1,12 +1,16 @@
+# CMakePresets.json, read here alone.
+#   read_presets(JSON KIND): the presets of one kind, each as preset_<kind>_<name>, and their names
+#   in <kind>_names.
+#
 # The tested presets of the CMakePresets.json in a directory, each a stage of the test command: every
 # workflow preset that configures a preset built, directly or through others, on the hidden base
 # `tested`, and runs every test of it (a test preset with no filter, itself or in what it inherits).
 # A configure preset built on `tested` that no such workflow runs stops the configure, naming it.
-# Each stage runs its workflow (tests/stage.sh) with every test required: a tool missing stops it.
+# Each stage runs its workflow (tests/stage.sh) with every test required, a tool missing stops it,
+# building and testing on as many processors as there are.
 #   add_preset_stages(DIRECTORY LOGS), LOGS the directory of the stages' logs; the stages' names in
 #   preset_stages
 
-# The presets of one kind, each as preset_<kind>_<name>, and their names in <kind>_names.
 function(read_presets json kind)
     set(names "")
     string(JSON count ERROR_VARIABLE none LENGTH "${json}" ${kind})
@@ -62,6 +66,7 @@ function(add_preset_stages directory logs)
     endforeach()
     set(run "")
     set(stages "")
+    cmake_host_system_information(RESULT processors QUERY NUMBER_OF_LOGICAL_CORES)
     foreach(workflow IN LISTS workflowPresets_names)
         string(JSON steps GET "${preset_workflowPresets_${workflow}}" steps)
         string(JSON count LENGTH "${steps}")
@@ -87,9 +92,10 @@ function(add_preset_stages directory logs)
             continue()
         endif()
         list(APPEND run ${configure})
-        add_test(NAME ${workflow} COMMAND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../stage.sh ${logs}/${workflow}.log
+        add_test(NAME ${workflow} COMMAND ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/../tests/stage.sh ${logs}/${workflow}.log
                  ${CMAKE_COMMAND} --workflow --preset ${workflow} WORKING_DIRECTORY ${directory})
-        set_tests_properties(${workflow} PROPERTIES ENVIRONMENT SCROLLER_REQUIRE_ALL_TESTS=ON)
+        set_tests_properties(${workflow} PROPERTIES ENVIRONMENT
+                             "SCROLLER_REQUIRE_ALL_TESTS=ON;CMAKE_BUILD_PARALLEL_LEVEL=${processors};CTEST_PARALLEL_LEVEL=${processors}")
         list(APPEND stages ${workflow})
     endforeach()
     set(preset_stages ${stages} PARENT_SCOPE)
