@@ -149,9 +149,11 @@ contributing)
     step "CONTRIBUTING.md's loop after a change" newcomer \
         "cd scroller && echo '// a change' >>src/scroll.cpp && $loop"
     again=$((SECONDS - started))
-    # Without libfaketime and strace, configure names the tests it leaves out, in so many words.
-    grep -q '^-- Not run here, for want of a tool (every other test runs): .*(no libfaketime' "$log" ||
-        fail "CONTRIBUTING.md's loop did not name the tests it left out as CONTRIBUTING.md says"
+    # Without libfaketime and strace, configure lists the tests it leaves out, with what each lacks,
+    # under the heading CONTRIBUTING.md gives.
+    awk '/The following features have been disabled:/ { listed = 1; next } /^-- / { listed = 0 }
+         listed && /libfaketime/ { found = 1 } END { exit !found }' "$log" ||
+        fail "CONTRIBUTING.md's loop did not list the tests it left out for want of libfaketime, as CONTRIBUTING.md says"
     # The package label's tests, with the tools CONTRIBUTING.md's table names for them, each a Debian
     # package: this Debian's own hardening-check judges the program its own compiler built.
     tools=$(awk -F '|' '$2 == " `package` " { gsub(/,/, " ", $4); print $4 }' CONTRIBUTING.md)
