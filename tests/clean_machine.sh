@@ -3,7 +3,8 @@
 # of the Debian given (12 or 13, with its updates and security updates), made with mmdebstrap, with
 # git and an ordinary user, `newcomer`, entered as a container is (scripts/roots.sh). Each run gets
 # a fresh copy of it, so that it has exactly the packages its document names, with the files git
-# tracks as they stand, and reads each command from the document itself:
+# tracks as they stand, and reads each command from the document itself: the sh block after a mark
+# <!-- test: NAME --> (block, below), each read before the run begins:
 # - readme: README.md's packages, then its build command as root; sped up, its program writes the
 #   whole stream with the pinned digest, its manual page is where the README reads it, and, without
 #   GoogleTest, CONTRIBUTING.md's loop stops with one line saying what to install;
@@ -55,22 +56,21 @@ fi
 remove_root "$copy"
 : >"$log"
 on_exit() { remove_root "$copy"; }
-# The sh code blocks of SECTION of the document FILE, in order, each ended by a NUL.
-blocks() { # FILE SECTION
-    awk -v section="## $2" '
-        $0 == section { inside = 1; next }
-        /^## / { inside = 0 }
-        inside && /^```sh$/ { code = 1; block = ""; next }
-        inside && code && /^```$/ { code = 0; printf "%s%c", block, 0; next }
-        inside && code { block = block (block == "" ? "" : "\n") $0 }
-    ' "$1"
-}
-# block FILE SECTION N: the Nth of them, or the check fails naming it.
+# block FILE NAME: the sh block of the document FILE that the mark <!-- test: NAME --> names, on the
+# line before its fence; the run fails, naming the mark, if it is missing or doubled, or its block is
+# not there or empty.
 block() {
-    local found
-    mapfile -d '' -t found < <(blocks "$1" "$2")
-    ((${#found[@]} >= $3)) || fail "$1's \"$2\" has no sh block $3 any more"
-    echo "${found[$3 - 1]}"
+    local mark="<!-- test: $2 -->" marks text
+    marks=$(grep -cxF -- "$mark" "$1") || true
+    ((marks == 1)) || fail "$1 has $marks marks $mark, not one: the tests read the sh block after it"
+    text=$(awk -v mark="$mark" '
+        after == 1 { if ($0 != "```sh") exit 1; after = 2; next }
+        after == 2 { if ($0 == "```") { closed = 1; exit } print; next }
+        $0 == mark { after = 1 }
+        END { if (!closed) exit 1 }' "$1") ||
+        fail "$1's mark $mark is not on the line before a whole \`\`\`sh block"
+    [[ $text == *[![:space:]]* ]] || fail "$1's sh block after $mark is empty"
+    echo "$text"
 }
 # in_copy USER COMMAND: runs the bash COMMAND as USER (root or newcomer) in their home in the copy,
 # with this script's standard input; the machine's cache of the build root is the user's too.
@@ -108,9 +108,11 @@ copied() { echo "$copy/upper$1"; }
 started=$SECONDS
 case $run in
 readme)
+    packages=$(block README.md readme-packages)
+    command=$(block README.md readme-build)
+    loop=$(block CONTRIBUTING.md loop)
     sources root
-    step "README.md's packages" root "$(block README.md "Build it" 1)"
-    command=$(block README.md "Build it" 2)
+    step "README.md's packages" root "$packages"
     [[ $command == *" && build/release/scroller" ]] || fail "README.md's build command no longer runs build/release/scroller"
     step "README.md's build" root "cd scroller && ${command% && build/release/scroller}"
     manual=$(grep -o 'man -l [^`]*' README.md | cut -d ' ' -f 3)
@@ -121,31 +123,37 @@ readme)
         fail "the program README.md builds on Debian $version does not write the pinned stream"
     # README.md's packages bring no GoogleTest: there, CONTRIBUTING.md's loop stops at once, saying
     # in one line what to install.
-    ! said=$(in_copy root "cd scroller && $(block CONTRIBUTING.md "The loop" 2)" </dev/null 2>&1) ||
+    ! said=$(in_copy root "cd scroller && $loop" </dev/null 2>&1) ||
         fail "CONTRIBUTING.md's loop passed without GoogleTest"
     grep -qx '  The tests need GoogleTest: on Debian, apt-get install libgtest-dev' <<<"$said" ||
         fail "CONTRIBUTING.md's loop without GoogleTest does not say in one line to install libgtest-dev: $(tail -n 1 <<<"$said")"
     echo "ok: README.md's packages and build command on a fresh Debian $version; its program writes the pinned stream; without GoogleTest the loop says what to install ($((SECONDS - started)) s)"
     ;;
 windows)
+    packages=$(block README.md readme-windows-packages)
+    command=$(block README.md readme-windows-build)
     sources root
-    step "README.md's packages for Windows" root "$(block README.md "Build it" 3)"
-    step "README.md's Windows build" root "cd scroller && $(block README.md "Build it" 4)"
+    step "README.md's packages for Windows" root "$packages"
+    step "README.md's Windows build" root "cd scroller && $command"
     cp "$(copied /root/scroller/build/windows-x86-release/scroller.exe)" "$here/debian-$version-scroller.exe"
     echo "ok: README.md's packages and build command for Windows on a fresh Debian $version ($((SECONDS - started)) s)"
     ;;
 contributing)
-    step "CONTRIBUTING.md's packages" root "$(block CONTRIBUTING.md "The loop" 1)"
+    packages=$(block CONTRIBUTING.md loop-packages)
+    loop=$(block CONTRIBUTING.md loop)
+    step "CONTRIBUTING.md's packages" root "$packages"
     sources newcomer
     started=$SECONDS
-    step "CONTRIBUTING.md's loop" newcomer "cd scroller && $(block CONTRIBUTING.md "The loop" 2)"
+    step "CONTRIBUTING.md's loop" newcomer "cd scroller && $loop"
     first=$((SECONDS - started)) started=$SECONDS
     step "CONTRIBUTING.md's loop after a change" newcomer \
-        "cd scroller && echo '// a change' >>src/scroll.cpp && $(block CONTRIBUTING.md "The loop" 2)"
+        "cd scroller && echo '// a change' >>src/scroll.cpp && $loop"
     again=$((SECONDS - started))
-    # Without libfaketime and strace, configure names the tests it leaves out, in so many words.
-    grep -q '^-- Not run here, for want of a tool (every other test runs): .*(no libfaketime' "$log" ||
-        fail "CONTRIBUTING.md's loop did not name the tests it left out as CONTRIBUTING.md says"
+    # Without libfaketime and strace, configure lists the tests it leaves out, with what each lacks,
+    # under the heading CONTRIBUTING.md gives.
+    awk '/The following features have been disabled:/ { listed = 1; next } /^-- / { listed = 0 }
+         listed && /libfaketime/ { found = 1 } END { exit !found }' "$log" ||
+        fail "CONTRIBUTING.md's loop did not list the tests it left out for want of libfaketime, as CONTRIBUTING.md says"
     # The package label's tests, with the tools CONTRIBUTING.md's table names for them, each a Debian
     # package: this Debian's own hardening-check judges the program its own compiler built.
     tools=$(awk -F '|' '$2 == " `package` " { gsub(/,/, " ", $4); print $4 }' CONTRIBUTING.md)
@@ -157,13 +165,15 @@ contributing)
     echo "ok: CONTRIBUTING.md's packages, then its loop as an ordinary user on a fresh Debian $version: $first s, and $again s after a one-line change; the package label's tests with the tools its table names"
     ;;
 release)
-    sources root
-    step "CONTRIBUTING.md's packages for the release" root "$(block CONTRIBUTING.md "Release it" 1)"
-    command=$(block CONTRIBUTING.md "Release it" 2 | head -n 1)
+    packages=$(block CONTRIBUTING.md release-packages)
+    command=$(block CONTRIBUTING.md release | head -n 1)
+    check=$(block README.md readme-check)
     command=${command%%#*}
     command=${command%"${command##*[! ]}"} # without its comment
+    sources root
+    step "CONTRIBUTING.md's packages for the release" root "$packages"
     step "CONTRIBUTING.md's release" root "cd scroller && $command"
-    step "README.md's check of the downloads" root "cd scroller/dist && $(block README.md "Install it" 1)"
+    step "README.md's check of the downloads" root "cd scroller/dist && $check"
     # shellcheck disable=SC2016 # the copy's shell's own
     step "the release's leftovers" root \
         'left=$(find /tmp /var/tmp -mindepth 1 -printf "%p "); [ -z "$left" ] || { echo "left in the temporary directories: $left"; exit 1; }'
