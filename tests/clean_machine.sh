@@ -151,7 +151,7 @@ contributing)
     again=$((SECONDS - started))
     # Without libfaketime and strace, configure lists the tests it leaves out, with what each lacks,
     # under the heading CONTRIBUTING.md gives.
-    awk '/The following features have been disabled:/ { listed = 1; next } /^-- / { listed = 0 }
+    awk '/Tests not run here, for want of a tool/ { listed = 1; next } /^-- / { listed = 0 }
          listed && /libfaketime/ { found = 1 } END { exit !found }' "$log" ||
         fail "CONTRIBUTING.md's loop did not list the tests it left out for want of libfaketime, as CONTRIBUTING.md says"
     # The package label's tests, with the tools CONTRIBUTING.md's table names for them, each a Debian
