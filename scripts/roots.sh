@@ -39,12 +39,11 @@ make_root() {
 # remove_root DIRECTORY: removes a root, whoever its files belong to.
 remove_root() { unshare "${as_root_of_namespace[@]}" rm -rf "$1"; }
 
-# enter_root ROOT CHANGES USER DIRECTORY [HOST_PATH:PATH...] -- COMMAND [ARGUMENT...]: runs COMMAND
+# enter_root ROOT WRITABLE USER DIRECTORY [HOST_PATH:PATH...] -- COMMAND [ARGUMENT...]: runs COMMAND
 # as USER in DIRECTORY of ROOT (given "", in USER's home), entered as a container is: in mount, PID
 # and host name namespaces of its own, with its own /proc, /dev and /run, the host's name servers,
-# and each HOST_PATH at PATH. With CHANGES, a directory, the root is writable and its changes go
-# there; without (""), it is read-only, and USER's home, /tmp and /var/tmp are temporary
-# directories that go with it. It takes the place of the shell it is called in (exec), so that a
+# and each HOST_PATH at PATH. WRITABLE "writable" leaves the root writable, as a machine is; ""
+# makes it read-only, and USER's home, /tmp and /var/tmp temporary directories that go with it. It takes the place of the shell it is called in (exec), so that a
 # signal that stops it stops COMMAND and everything COMMAND started.
 enter_root() {
     local settings=("${@:1:4}")
@@ -60,17 +59,11 @@ enter_root() {
 # What enter_root runs in its new namespaces, where every mount it makes goes with them.
 inside_namespaces() {
     set -e
-    local root=$1 changes=$2 user=$3 directory=$4 count=$5
+    local root=$1 writable=$2 user=$3 directory=$4 count=$5
     local binds=("${@:6:count}")
     shift $((5 + count))
-    if [[ $changes ]]; then
-        mkdir -p "$changes/root" "$changes/upper" "$changes/work"
-        mount -t overlay overlay -o "lowerdir=$root,upperdir=$changes/upper,workdir=$changes/work" "$changes/root"
-        root=$changes/root
-    else
-        mount --bind "$root" "$root"
-        mount -o remount,bind,ro "$root"
-    fi
+    mount --bind "$root" "$root"
+    [[ $writable ]] || mount -o remount,bind,ro "$root"
     mount -t proc -o nosuid,nodev,noexec proc "$root/proc"
     mount --rbind /sys "$root/sys"
     mount -t tmpfs -o mode=755,nosuid dev "$root/dev"
@@ -92,19 +85,19 @@ inside_namespaces() {
     # machine does.
     local temporary
     for temporary in tmp var/tmp run; do
-        [[ $changes && $temporary != run ]] || mount -t tmpfs -o mode=1777,nosuid,nodev "$temporary" "$root/$temporary"
+        [[ $writable && $temporary != run ]] || mount -t tmpfs -o mode=1777,nosuid,nodev "$temporary" "$root/$temporary"
     done
     [[ ! -e /etc/resolv.conf ]] || mount --bind /etc/resolv.conf "$root/etc/resolv.conf"
     local bind
     for bind in "${binds[@]}"; do mount --rbind "${bind%%:*}" "$root/${bind#*:}"; done
     # A read-only root's own host name, which its /etc/hosts names (set by its own hostname command:
     # the user namespace's root may set it, not write /proc's file).
-    [[ $changes ]] || chroot "$root" hostname --file /etc/hostname
+    [[ $writable ]] || chroot "$root" hostname --file /etc/hostname
     # The environment of a new login, with the project's own settings and CI's carried in. In a
     # read-only root, the home is a temporary directory too.
     local home name environment=()
     home=$(chroot "$root" getent passwd "$user" | cut -d: -f6)
-    [[ $changes ]] || mount -t tmpfs -o mode=700,nosuid,nodev home "$root$home"
+    [[ $writable ]] || mount -t tmpfs -o mode=700,nosuid,nodev home "$root$home"
     for name in $(compgen -e); do
         [[ ! $name =~ ^(SCROLLER_.*|CI|SOURCE_DATE_EPOCH)$ ]] || environment+=("$name=${!name}")
     done

@@ -54,6 +54,9 @@ if [[ $run == root ]]; then
 fi
 [[ -d $base ]] || fail "no Debian $version root: tests/clean_machine.sh $version root makes it"
 remove_root "$copy"
+# A copy, not an overlay: an overlay mounted in a user namespace cannot rename a directory of the
+# root under it, as dpkg does.
+cp -a --reflink=auto "$base" "$copy"
 : >"$log"
 on_exit() { remove_root "$copy"; }
 # block FILE NAME: the sh block of the document FILE that the mark <!-- test: NAME --> names, on the
@@ -75,8 +78,8 @@ block() {
 # in_copy USER COMMAND: runs the bash COMMAND as USER (root or newcomer) in their home in the copy,
 # with this script's standard input; the machine's cache of the build root is the user's too.
 in_copy() {
-    mkdir -p "$copy/upper/root/.cache/scroller"
-    enter_root "$base" "$copy" "$1" "" /var/cache/scroller:/root/.cache/scroller -- bash -c "$2"
+    mkdir -p "$copy/root/.cache/scroller"
+    enter_root "$copy" writable "$1" "" /var/cache/scroller:/root/.cache/scroller -- bash -c "$2"
 }
 # step WHAT USER COMMAND: runs COMMAND as USER in the copy, with all it says in the run's log; if it
 # fails, or has not ended within 30 minutes, the run stops with one line naming WHAT and the
@@ -104,7 +107,7 @@ sources() { # USER
         fail "the sources could not be put in the Debian $version copy"
 }
 # A file of the copy, seen from here.
-copied() { echo "$copy/upper$1"; }
+copied() { echo "$copy$1"; }
 started=$SECONDS
 case $run in
 readme)
