@@ -255,10 +255,12 @@ TEST_P(ScrollerDelivers, TheWholeScrollAndExitsZero)
     EXPECT_EQ(outcome.out.size(), figures::bytes);
     EXPECT_TRUE(outcome.out == expected_stream(scroll_text)) << "the bytes differ from the expected frames";
     EXPECT_EQ(outcome.out.find('\n'), std::string::npos) << "a line feed was written";
-    EXPECT_LE(outcome.while_stalled.runnable * 10, outcome.stall_watched)
-        << "the scroller kept the processor busy while its reader stalled";
-    EXPECT_LE(outcome.while_stalled.runs * 10, outcome.stall_watched.count())
-        << "the scroller kept waking while its reader stalled";
+    if (GetParam().run.reader_stalls_ms != 0) {
+        EXPECT_LE(outcome.while_stalled.runnable * 10, outcome.stall_watched)
+            << "the scroller kept the processor busy while its reader stalled";
+        EXPECT_LE(outcome.while_stalled.runs * 10, outcome.stall_watched.count())
+            << "the scroller kept waking while its reader stalled";
+    }
     if (GetParam().run.nonblocking) {
         // Its open file description is shared with the parent: the scroller must not change it.
         EXPECT_TRUE(outcome.out_nonblocking_while_stalled) << "the scroller made its output block";
