@@ -47,8 +47,11 @@ struct PauseCase {
 
 class Pause : public testing::TestWithParam<PauseCase> {};
 
-// Five pauses of 100 ms: none shorter, and the shortest well short of 150 ms, which a busy machine
-// can only lengthen, so a pause that waits too long shows and a late wake-up does not.
+// Five pauses of 100 ms: none shorter, which no machine can make them, and the shortest well short
+// of 150 ms, so a pause that waits too long shows. How long a pause lasts is what it does, so this
+// is wall time; a busy machine only wakes the thread late, by a few milliseconds, seldom tens, and
+// not after every one of five pauses. Whether the alarms reached the pause, or a pause that started
+// over at each never ended, the alarms handled say.
 TEST_P(Pause, Lasts100msAndNoLonger)
 {
     struct sigaction action {};

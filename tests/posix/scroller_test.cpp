@@ -318,6 +318,8 @@ TEST_P(ScrollerFails, WithTheSystemsReason)
     const auto elapsed = std::chrono::steady_clock::now() - start;
 
     if (expected.stops_at_once) {
+        // Wall time, as a user waits for it: a busy machine, or QEMU, adds a few seconds at most to
+        // the second a run that stops takes, and one that went on would take 57.
         EXPECT_LT(elapsed, time_limit) << "the scroller went on after its reader had gone";
     }
     EXPECT_EQ(outcome.exit_code, expected.exit_code);
