@@ -11,6 +11,7 @@
 #include <sys/time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -24,16 +25,16 @@
 
 namespace {
 
-volatile std::sig_atomic_t interruptions = 0;
+// The alarms handled so far: by the thread they interrupt, and read by another while it runs.
+std::atomic<int> interruptions = 0;
 
 // A storm of alarms ends by itself after this many (5 s of them, one every 20 ms), so that a call
 // that started over at each would end all the same, and its test fail rather than hang.
-constexpr std::sig_atomic_t storm_length = 250;
+constexpr int storm_length = 250;
 
 void count_interruption(int /*signal*/)
 {
-    interruptions = interruptions + 1;
-    if (interruptions == storm_length)
+    if (++interruptions == storm_length)
         std::signal(SIGALRM, SIG_IGN);
 }
 
@@ -46,8 +47,11 @@ struct PauseCase {
 
 class Pause : public testing::TestWithParam<PauseCase> {};
 
-// Five pauses of 100 ms: none shorter, and the shortest well short of 150 ms, which a busy machine
-// can only lengthen, so a pause that waits too long shows and a late wake-up does not.
+// Five pauses of 100 ms: none shorter, which no machine can make them, and the shortest well short
+// of 150 ms, so a pause that waits too long shows. How long a pause lasts is what it does, so this
+// is wall time; a busy machine only wakes the thread late, by a few milliseconds, seldom tens, and
+// not after every one of five pauses. Whether the alarms reached the pause, or a pause that started
+// over at each never ended, the alarms handled say.
 TEST_P(Pause, Lasts100msAndNoLonger)
 {
     struct sigaction action {};
@@ -75,8 +79,8 @@ TEST_P(Pause, Lasts100msAndNoLonger)
     if (every != 0) {
         // At least one for each pause: a busy machine, or an emulator, merges alarms that expire
         // while the process waits for a processor into one.
-        EXPECT_GE(interruptions, 5) << "the alarms did not reach the pause";
-        EXPECT_LT(interruptions, storm_length)
+        EXPECT_GE(interruptions.load(), 5) << "the alarms did not reach the pause";
+        EXPECT_LT(interruptions.load(), storm_length)
             << "the pauses outlasted " << storm_length
             << " alarms: a pause that starts over at each signal never ends";
     }
@@ -127,9 +131,10 @@ INSTANTIATE_TEST_SUITE_P(
 // as some parents hand it over, where a full pipe refuses a whole block and a full terminal takes
 // part of one), frames go out in blocks or one by one, and while the writer waits alarms interrupt
 // its calls every 20 ms, or not. Every byte must arrive, in order. While watched the writer must
-// sleep: runnable at most half the time, and woken no more often than the alarms wake it (a
-// writer that kept trying, or polled with a timeout, would be runnable all the time or woken hundreds
-// of times).
+// sleep: go to sleep no more often than once for each alarm it handled and a few times besides, and
+// use next to no processor time (a writer that polled with a timeout would sleep and wake at each
+// timeout; one that kept trying would use the processor whenever it got one). Both are what the
+// writer itself does, which a busy machine does not change: it only delays each wake-up.
 enum class Reader { Pipe, Terminal };
 
 struct StalledReaderCase {
@@ -138,8 +143,14 @@ struct StalledReaderCase {
     bool nonblocking = false;
     bool interactive = false; // frame by frame, as to a terminal
     long alarm_every_us = 0;
-    long long most_wake_ups = 5; // while the reader stalls
 };
+
+// How long the test watches the writer while its reader stalls, and the most processor time the
+// writer may use meanwhile. Sleeping, it uses some tens of microseconds at each of its 20 or so
+// wake-ups, up to a hundred times more under QEMU. Retrying at once, it uses every moment it is on a
+// processor: a seventh of the 400 ms and more on two processors shared by 13 busy programs.
+constexpr std::chrono::milliseconds watched{400};
+constexpr std::chrono::milliseconds most_processor_time{20};
 
 void no_pause(int /*ms*/) {}
 
@@ -166,7 +177,7 @@ TEST_P(WaitingStream, DeliversEveryByteToAStalledReaderAndSleepsMeanwhile)
     }
     std::FILE* stream = waiting_stream(write_end);
     ASSERT_NE(stream, nullptr);
-    const std::string writer = "/proc/self/task/" + std::to_string(gettid()) + "/schedstat";
+    const std::string writer = "/proc/self/task/" + std::to_string(gettid());
 
     struct sigaction action {};
     action.sa_handler = count_interruption; // without SA_RESTART: each alarm interrupts the writer's call
@@ -175,8 +186,8 @@ TEST_P(WaitingStream, DeliversEveryByteToAStalledReaderAndSleepsMeanwhile)
     interruptions = 0;
 
     std::string received;
-    constexpr std::chrono::milliseconds watched{400}; // the writer, while its reader stalls
     Activity while_stalled;
+    int alarms_while_stalled = 0;
     std::thread reader([&] {
         // The alarms are for the writer.
         sigset_t alarm{};
@@ -187,8 +198,10 @@ TEST_P(WaitingStream, DeliversEveryByteToAStalledReaderAndSleepsMeanwhile)
         const itimerval alarms{{0, given.alarm_every_us}, {0, given.alarm_every_us}};
         setitimer(ITIMER_REAL, &alarms, nullptr);
         const Activity before = activity_of(writer);
+        const int alarms_before = interruptions;
         std::this_thread::sleep_for(watched);
         while_stalled = activity_of(writer) - before;
+        alarms_while_stalled = interruptions - alarms_before;
         // To the end: a terminal says EIO once its other end is closed and all is read.
         char piece[1024];
         for (ssize_t got; (got = read(read_end, piece, sizeof piece)) != 0;) {
@@ -210,29 +223,25 @@ TEST_P(WaitingStream, DeliversEveryByteToAStalledReaderAndSleepsMeanwhile)
     sigaction(SIGALRM, &previous, nullptr);
     EXPECT_EQ(received.size(), expected_stream(scroll_text).size());
     EXPECT_TRUE(received == expected_stream(scroll_text)) << "the bytes read differ from the expected frames";
-    // (One that sleeps is runnable at each alarm, and while it then waits for a processor: on a busy
-    // machine, under QEMU, up to a third of the time.)
-    EXPECT_LT(while_stalled.runnable, watched / 2) << "the writer kept the processor busy while its reader stalled";
-    EXPECT_LE(while_stalled.runs, given.most_wake_ups) << "the writer kept waking while its reader stalled";
+    EXPECT_LT(while_stalled.processor_time, most_processor_time)
+        << "the writer kept the processor busy while its reader stalled: " << while_stalled;
+    EXPECT_LE(while_stalled.sleeps, alarms_while_stalled + 5)
+        << "the writer kept waking while its reader stalled: " << while_stalled << ", "
+        << alarms_while_stalled << " alarms";
     if (given.alarm_every_us != 0) {
-        EXPECT_GE(interruptions, 10) << "the alarms did not reach the writer";
+        EXPECT_GE(interruptions.load(), 10) << "the alarms did not reach the writer";
     }
 }
 
-// A writer woken by the 20 alarms of the stall wakes once for each, and may find room or not.
 const StalledReaderCase stalled_readers[] = {
     {.name = "BlockingPipe", .reader = Reader::Pipe},
     {.name = "NonBlockingPipe", .reader = Reader::Pipe, .nonblocking = true},
     {.name = "NonBlockingPipeFrameByFrame", .reader = Reader::Pipe, .nonblocking = true, .interactive = true},
-    {.name = "BlockingPipeInterruptedByAlarms",
-     .reader = Reader::Pipe,
-     .alarm_every_us = 20'000,
-     .most_wake_ups = 45},
+    {.name = "BlockingPipeInterruptedByAlarms", .reader = Reader::Pipe, .alarm_every_us = 20'000},
     {.name = "NonBlockingPipeInterruptedByAlarms",
      .reader = Reader::Pipe,
      .nonblocking = true,
-     .alarm_every_us = 20'000,
-     .most_wake_ups = 45},
+     .alarm_every_us = 20'000},
     {.name = "NonBlockingTerminal", .reader = Reader::Terminal, .nonblocking = true},
     {.name = "NonBlockingTerminalFrameByFrame",
      .reader = Reader::Terminal,

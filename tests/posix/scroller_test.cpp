@@ -54,9 +54,7 @@ struct Outcome {
     int signal = 0;
     std::string out;
     std::string err;
-    // How long the test watched the scroller while its reader stalled, and what it asked of the
-    // processor meanwhile.
-    std::chrono::milliseconds stall_watched{};
+    // What the scroller did while the test watched it wait for its stalled reader.
     Activity while_stalled;
     bool out_nonblocking_while_stalled = false; // whether the scroller's standard output did not block
 };
@@ -172,12 +170,11 @@ std::string read_output(const Run& run, int reader, const Deadline& deadline, pi
 {
     if (run.reader_stalls_ms == 0)
         return read_to_the_end(reader, deadline);
-    const std::string schedstat = "/proc/" + std::to_string(scroller) + "/schedstat";
-    wait_until_still(schedstat);
-    const Activity before = activity_of(schedstat);
-    outcome.stall_watched = std::chrono::milliseconds(run.reader_stalls_ms);
-    std::this_thread::sleep_for(outcome.stall_watched);
-    outcome.while_stalled = activity_of(schedstat) - before;
+    const std::string thread = "/proc/" + std::to_string(scroller);
+    wait_until_still(thread);
+    const Activity before = activity_of(thread);
+    std::this_thread::sleep_for(std::chrono::milliseconds(run.reader_stalls_ms));
+    outcome.while_stalled = activity_of(thread) - before;
     outcome.out_nonblocking_while_stalled = does_not_block(scroller, STDOUT_FILENO);
     return read_to_the_end(reader, deadline, Reading::Slowly);
 }
@@ -243,9 +240,14 @@ struct DeliveryCase {
 
 class ScrollerDelivers : public testing::TestWithParam<DeliveryCase> {};
 
-// A reader that stalls leaves the scroller asleep in the system until its output has room: it may
-// be runnable a tenth of the stall and wake once every 10 ms, where a scroller that kept trying would
-// be runnable all along, and one that polled with a timeout would wake far more often.
+// A reader that stalls leaves the scroller asleep in the system until its output has room: nothing
+// wakes it, so it may go to sleep a few times and use a few milliseconds of the processor, where a
+// scroller that polled with a timeout would sleep and wake hundreds of times, and one that kept
+// trying would use the processor whenever it got one: on two processors shared by 13 busy programs,
+// a seventh of the 1.5 s and more. What the scroller itself does, a busy machine does not change.
+constexpr std::chrono::milliseconds most_processor_time_while_stalled{20};
+constexpr long long most_sleeps_while_stalled = 5;
+
 TEST_P(ScrollerDelivers, TheWholeScrollAndExitsZero)
 {
     const Outcome outcome = run_scroller(GetParam().run);
@@ -255,10 +257,12 @@ TEST_P(ScrollerDelivers, TheWholeScrollAndExitsZero)
     EXPECT_EQ(outcome.out.size(), figures::bytes);
     EXPECT_TRUE(outcome.out == expected_stream(scroll_text)) << "the bytes differ from the expected frames";
     EXPECT_EQ(outcome.out.find('\n'), std::string::npos) << "a line feed was written";
-    EXPECT_LE(outcome.while_stalled.runnable * 10, outcome.stall_watched)
-        << "the scroller kept the processor busy while its reader stalled";
-    EXPECT_LE(outcome.while_stalled.runs * 10, outcome.stall_watched.count())
-        << "the scroller kept waking while its reader stalled";
+    if (GetParam().run.reader_stalls_ms != 0) {
+        EXPECT_LT(outcome.while_stalled.processor_time, most_processor_time_while_stalled)
+            << "the scroller kept the processor busy while its reader stalled: " << outcome.while_stalled;
+        EXPECT_LE(outcome.while_stalled.sleeps, most_sleeps_while_stalled)
+            << "the scroller kept waking while its reader stalled: " << outcome.while_stalled;
+    }
     if (GetParam().run.nonblocking) {
         // Its open file description is shared with the parent: the scroller must not change it.
         EXPECT_TRUE(outcome.out_nonblocking_while_stalled) << "the scroller made its output block";
@@ -314,6 +318,8 @@ TEST_P(ScrollerFails, WithTheSystemsReason)
     const auto elapsed = std::chrono::steady_clock::now() - start;
 
     if (expected.stops_at_once) {
+        // Wall time, as a user waits for it: a busy machine, or QEMU, adds a few seconds at most to
+        // the second a run that stops takes, and one that went on would take 57.
         EXPECT_LT(elapsed, time_limit) << "the scroller went on after its reader had gone";
     }
     EXPECT_EQ(outcome.exit_code, expected.exit_code);

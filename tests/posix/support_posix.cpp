@@ -46,28 +46,39 @@ void read_frames(int fd, std::string& output, std::size_t frames,
     }
 }
 
-Activity activity_of(const std::string& path)
+Activity activity_of(const std::string& thread)
 {
-    long long on_processor_ns = 0;
-    long long waiting_ns = 0;
-    Activity activity;
-    std::ifstream(path) >> on_processor_ns >> waiting_ns >> activity.runs;
-    activity.runnable = std::chrono::nanoseconds(on_processor_ns + waiting_ns);
+    long long processor_ns = 0;
+    std::ifstream(thread + "/schedstat") >> processor_ns; // then its time waiting for a processor
+    Activity activity{.processor_time = std::chrono::nanoseconds(processor_ns)};
+    std::ifstream status(thread + "/status");
+    for (std::string name; status >> name;) {
+        if (name == "voluntary_ctxt_switches:") {
+            status >> activity.sleeps;
+            break;
+        }
+    }
     return activity;
 }
 
 Activity operator-(const Activity& later, const Activity& earlier)
 {
-    return {later.runnable - earlier.runnable, later.runs - earlier.runs};
+    return {later.processor_time - earlier.processor_time, later.sleeps - earlier.sleeps};
 }
 
-void wait_until_still(const std::string& path)
+std::ostream& operator<<(std::ostream& out, const Activity& activity)
 {
-    Activity last = activity_of(path);
+    return out << std::chrono::duration_cast<std::chrono::microseconds>(activity.processor_time).count()
+               << " us on a processor, " << activity.sleeps << " sleeps";
+}
+
+void wait_until_still(const std::string& thread)
+{
+    Activity last = activity_of(thread);
     for (int look = 0; look < 50; ++look) {
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        const Activity now = activity_of(path);
-        if (now.runs == last.runs)
+        const Activity now = activity_of(thread);
+        if (now.processor_time == last.processor_time && now.sleeps == last.sleeps)
             return;
         last = now;
     }

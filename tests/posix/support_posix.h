@@ -1,6 +1,6 @@
 #pragma once
 
-// What the C++ tests share on POSIX systems: pseudo-terminals, what a thread asks of the processor,
+// What the C++ tests share on POSIX systems: pseudo-terminals, what a thread does on the processor,
 // and programs run in a child process within a time limit.
 #include "support.h"
 
@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <sys/types.h>
@@ -31,23 +32,26 @@ PseudoTerminal open_pseudo_terminal();
 void read_frames(int fd, std::string& output, std::size_t frames,
                  const std::function<void()>& after_each_read = {});
 
-// What a thread has asked of the processor, as the scheduler accounts it in /proc: how long it was
-// runnable (on a processor or waiting for one, so a thread that never sleeps shows whatever else the
-// machine is doing) and how many times it was put on a processor (once per wake-up for a thread that
-// sleeps).
+// What a thread has done, as the kernel accounts it in /proc: the processor time it used, and how
+// many times it went to sleep (its voluntary context switches: once for each wait a wake-up ends).
+// Neither counts the time it waited for a processor, which a busy machine stretches, nor a
+// preemption: a thread that never sleeps shows its own work, not what else the machine is doing.
 struct Activity {
-    std::chrono::nanoseconds runnable{};
-    long long runs = 0;
+    std::chrono::nanoseconds processor_time{};
+    long long sleeps = 0;
 };
 
-// The activity of the thread whose schedstat file is at `path`: /proc/PID/schedstat for a process's
-// first thread, /proc/self/task/TID/schedstat for one of this process's.
-Activity activity_of(const std::string& path);
+// The activity of the thread whose directory in /proc is `thread`: /proc/PID for a process's first
+// thread, /proc/self/task/TID for one of this process's.
+Activity activity_of(const std::string& thread);
 Activity operator-(const Activity& later, const Activity& earlier);
+// As a test's message shows it: "<microseconds> us on a processor, <sleeps> sleeps".
+std::ostream& operator<<(std::ostream& out, const Activity& activity);
 
-// Waits until the thread has not run for 100 ms, as a writer whose output is full and who waits for
-// room does not, but for 5 s at most: a writer that never waits still gets watched, and fails.
-void wait_until_still(const std::string& path);
+// Waits until the thread has neither run nor slept anew for 100 ms, as a writer whose output is full
+// and who waits for room does not, but for 5 s at most: a writer that never waits still gets watched,
+// and fails.
+void wait_until_still(const std::string& thread);
 
 // A time limit, from when it is made.
 struct Deadline {

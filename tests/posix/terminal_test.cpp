@@ -114,7 +114,8 @@ TEST_P(ScrollerOnATerminal, ShowsOnlyWindowsOfTheText)
     // where the scroller left it. Its trap only keeps Ctrl+C from ending the shell too: the
     // scroller starts with SIGINT at its default.
     // Sped up 150 times, the run takes 3.8 s: time for ten looks at the screen, and more on a busy
-    // machine.
+    // machine. The 200 looks, 50 ms apart and further where tmux answers late, give it 10 s and more:
+    // a busy machine wakes it late from each pause, so that it lasts 5 s or so, not 10.
     constexpr std::size_t speedup = 150;
     const std::string script =
         R"(trap : INT; FAKETIME="$3" LD_PRELOAD="$1" "$0"; echo $? > "$2"; exec sleep 60)";
