@@ -16,6 +16,8 @@ if [[ ! -e /etc/scroller-build-root ]]; then
         { echo "tests/run.sh: no FUSE here for $(id -un) (/dev/fuse): modprobe fuse, as root; a container needs it passed in" >&2; exit 1; }
     # QEMU's user mode, registered with the kernel for other processors' programs (checked for each
     # processor in the build root).
+    [[ -e /proc/sys/fs/binfmt_misc/status ]] ||
+        { echo "tests/run.sh: binfmt_misc is not mounted here, so QEMU's registrations cannot be seen: mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc, as root (CONTRIBUTING.md says more)" >&2; exit 1; }
     compgen -G '/proc/sys/fs/binfmt_misc/qemu-*' >/dev/null ||
         { echo "tests/run.sh: no other processor's programs run here: $qemu" >&2; exit 1; }
     exec scripts/build-root.sh tests/run.sh
