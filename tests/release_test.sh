@@ -122,7 +122,8 @@ $name/share/man/man1/scroller.1.gz" ] || fail "$(basename "$tarball") holds: $fi
     root=$scratch/$processor-root
     mkdir "$root"
     cp "$scratch/$name/bin/scroller" "$root/"
-    chroot "$root" /scroller >"$scratch/$processor-out" &
+    : >"$scratch/$processor-out" # there before the program starts, which a busy machine may delay
+    chroot "$root" /scroller >>"$scratch/$processor-out" &
     for _ in $(seq 200); do # at most 20 s for the 5.2 s the first block takes
         [ "$(stat -c %s "$scratch/$processor-out")" -lt "$block" ] || break
         sleep 0.1

@@ -225,7 +225,7 @@ TEST_P(WaitingStream, DeliversEveryByteToAStalledReaderAndSleepsMeanwhile)
     EXPECT_TRUE(received == expected_stream(scroll_text)) << "the bytes read differ from the expected frames";
     EXPECT_LT(while_stalled.processor_time, most_processor_time)
         << "the writer kept the processor busy while its reader stalled: " << while_stalled;
-    EXPECT_LE(while_stalled.sleeps, alarms_while_stalled + 5)
+    EXPECT_LE(while_stalled.sleeps, most_sleeps(while_stalled, alarms_while_stalled))
         << "the writer kept waking while its reader stalled: " << while_stalled << ", "
         << alarms_while_stalled << " alarms";
     if (given.alarm_every_us != 0) {

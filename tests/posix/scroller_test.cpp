@@ -246,7 +246,6 @@ class ScrollerDelivers : public testing::TestWithParam<DeliveryCase> {};
 // trying would use the processor whenever it got one: on two processors shared by 13 busy programs,
 // a seventh of the 1.5 s and more. What the scroller itself does, a busy machine does not change.
 constexpr std::chrono::milliseconds most_processor_time_while_stalled{20};
-constexpr long long most_sleeps_while_stalled = 5;
 
 TEST_P(ScrollerDelivers, TheWholeScrollAndExitsZero)
 {
@@ -260,7 +259,7 @@ TEST_P(ScrollerDelivers, TheWholeScrollAndExitsZero)
     if (GetParam().run.reader_stalls_ms != 0) {
         EXPECT_LT(outcome.while_stalled.processor_time, most_processor_time_while_stalled)
             << "the scroller kept the processor busy while its reader stalled: " << outcome.while_stalled;
-        EXPECT_LE(outcome.while_stalled.sleeps, most_sleeps_while_stalled)
+        EXPECT_LE(outcome.while_stalled.sleeps, most_sleeps(outcome.while_stalled, 0))
             << "the scroller kept waking while its reader stalled: " << outcome.while_stalled;
     }
     if (GetParam().run.nonblocking) {

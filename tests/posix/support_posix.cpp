@@ -58,18 +58,32 @@ Activity activity_of(const std::string& thread)
             break;
         }
     }
+    std::ifstream io(thread + "/io");
+    for (std::string name; io >> name;) {
+        if (name == "wchar:") {
+            io >> activity.written;
+            break;
+        }
+    }
     return activity;
 }
 
 Activity operator-(const Activity& later, const Activity& earlier)
 {
-    return {later.processor_time - earlier.processor_time, later.sleeps - earlier.sleeps};
+    return {later.processor_time - earlier.processor_time, later.sleeps - earlier.sleeps,
+            later.written - earlier.written};
+}
+
+long long most_sleeps(const Activity& while_stalled, long long alarms)
+{
+    return 5 + alarms + 2 * while_stalled.written;
 }
 
 std::ostream& operator<<(std::ostream& out, const Activity& activity)
 {
     return out << std::chrono::duration_cast<std::chrono::microseconds>(activity.processor_time).count()
-               << " us on a processor, " << activity.sleeps << " sleeps";
+               << " us on a processor, " << activity.sleeps << " sleeps, " << activity.written
+               << " bytes written";
 }
 
 void wait_until_still(const std::string& thread)

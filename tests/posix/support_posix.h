@@ -32,20 +32,30 @@ PseudoTerminal open_pseudo_terminal();
 void read_frames(int fd, std::string& output, std::size_t frames,
                  const std::function<void()>& after_each_read = {});
 
-// What a thread has done, as the kernel accounts it in /proc: the processor time it used, and how
-// many times it went to sleep (its voluntary context switches: once for each wait a wake-up ends).
-// Neither counts the time it waited for a processor, which a busy machine stretches, nor a
-// preemption: a thread that never sleeps shows its own work, not what else the machine is doing.
+// What a thread has done, as the kernel accounts it in /proc: the processor time it used, how many
+// times it went to sleep (its voluntary context switches: once for each wait a wake-up ends), and
+// the bytes its writes took. None counts the time it waited for a processor, which a busy machine
+// stretches, nor a preemption: a thread that never sleeps shows its own work, not what else the
+// machine is doing.
 struct Activity {
     std::chrono::nanoseconds processor_time{};
     long long sleeps = 0;
+    long long written = 0;
 };
+
+// The most sleeps a writer whose reader stalls may take, given what it did meanwhile: a few, and
+// one for each alarm it handled, and two for each byte it wrote (once its output had room, the wait
+// that ended with it and, after a frame, the pause). A busy machine can leave some room in the
+// output when the watch begins, by delaying the kernel's work that fills it; a writer that woke
+// for nothing, as one polling with a timeout does, writes nothing.
+long long most_sleeps(const Activity& while_stalled, long long alarms);
 
 // The activity of the thread whose directory in /proc is `thread`: /proc/PID for a process's first
 // thread, /proc/self/task/TID for one of this process's.
 Activity activity_of(const std::string& thread);
 Activity operator-(const Activity& later, const Activity& earlier);
-// As a test's message shows it: "<microseconds> us on a processor, <sleeps> sleeps".
+// As a test's message shows it: "<microseconds> us on a processor, <sleeps> sleeps, <bytes> bytes
+// written".
 std::ostream& operator<<(std::ostream& out, const Activity& activity);
 
 // Waits until the thread has neither run nor slept anew for 100 ms, as a writer whose output is full
