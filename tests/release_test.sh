@@ -2,10 +2,10 @@
 # Checks the files of a release as users get them, against the sources they were made from:
 # - it holds a source tarball, both Windows zips and, for each Linux processor the presets name
 #   (cmake/linux_cpus.cmake), a static tarball and the Debian and RPM packages its preset asks for;
-#   every file is named for the version of doc/changelog's top entry, which names each processor,
-#   and so are the packages and the folders the archives hold; the .debs carry doc/changelog, the
-#   RPM packages its top entry (version, date, items), and both the license of LICENSE and the
-#   maintainer the packaging settings name;
+#   every file is named for the version of doc/changelog's top entry, and so are the packages and
+#   the folders the archives hold; the .debs carry doc/changelog, the RPM packages its top entry
+#   (version, date, items), and both the license of LICENSE and the maintainer the packaging
+#   settings name;
 # - each .deb passes lintian and hardening-check, and installed and run, writes the whole expected
 #   stream (tests/posix/package_test.sh);
 # - each static tarball holds one folder with bin/scroller, its manual page and the license; its
@@ -41,12 +41,6 @@ for cpu in "${cpus[@]}"; do
     expected+=("scroller-$version-linux-$rpm_cpu.tar.gz")
     [[ $packages != *DEB* ]] || expected+=("scroller_${version}_$arch.deb")
     [[ $packages != *RPM* ]] || expected+=("scroller-$version-1.$rpm_cpu.rpm")
-done
-# The changelog's top entry, what a user reads of the release, names each of its Linux processors.
-entry=$(dpkg-parsechangelog -l "$changelog" -SChanges)
-for cpu in "${cpus[@]}"; do
-    read -r arch _ <<<"$cpu"
-    grep -qw -- "$arch" <<<"$entry" || fail "doc/changelog's top entry does not name $arch, which the release serves"
 done
 files=$(find "$dist" -type f ! -name 'SHA256SUMS*' -printf '%f\n' | LC_ALL=C sort)
 [ "$files" = "$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)" ] || fail "the release holds: $files"

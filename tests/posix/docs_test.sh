@@ -1,10 +1,11 @@
 #!/bin/sh
-# Checks what README.md, the manual page and the Windows zips' README.txt state against what the real scroller does and against
-# tests/figures: the bytes, characters, steps, widths and blocks against a sped-up run into a file
-# with its writes traced; its exit statuses and error lines against runs into a full disk and into a
-# pipe without a reader (SIGPIPE ignored); the pace, the show's length and the C library version
-# against the figures, and so the show's length in words; and the release's file names in the
-# README against the version.
+# Checks what README.md, the manual page and the Windows zips' README.txt state against what the
+# real scroller does and against tests/figures: the bytes, characters, steps, widths and blocks
+# against a sped-up run into a file with its writes traced; its exit statuses and error lines
+# against runs into a full disk and into a pipe without a reader (SIGPIPE ignored); the pace, the
+# show's length and the C library version against the figures, and so the show's length in words;
+# the release's file names in the README against the version; the processors the changelog's top
+# entry names against the presets'; and the README's length, 120 lines at most.
 # Usage: docs_test.sh VERSION README MANUAL WINDOWS_README SCROLLER LIBFAKETIME STRACE
 set -eu
 version=$1 readme=$2 manual=$3 windows_readme=$4 scroller=$5 libfaketime=$6 strace=$7
@@ -107,6 +108,16 @@ check "$windows_readme" "the pace" "[Ee]very $N ms" "$pause_ms"
 # What the packages say of themselves, and the release's entry in the changelog.
 check "$tests/../cmake/packaging.cmake" "the pace in the packages' description" "[Ee]very $N ms" "$pause_ms"
 check "$tests/../doc/changelog" "the pace" "[Ee]very $N ms" "$pause_ms"
+# The changelog's top entry, what a user reads of the release, names each Linux processor it serves.
+entry=$(sed -n '2,/^ -- /p' "$tests/../doc/changelog")
+processors=$(cmake -P "$tests/../cmake/linux_cpus.cmake" | cut -d ' ' -f 2)
+[ -n "$processors" ] || fail "no Linux processor in the presets"
+for arch in $processors; do
+    echo "$entry" | grep -qw -- "$arch" || fail "doc/changelog's top entry does not name $arch, which the release serves"
+done
+echo "ok: doc/changelog's top entry names every Linux processor: $(echo "$processors" | tr '\n' ' ')"
+# A README read in one sitting.
+[ "$(wc -l <"$readme")" -le 120 ] || fail "README.md has $(wc -l <"$readme") lines, more than 120"
 check "$windows_readme" "the narrowest console" "at least $N columns wide" "$((widest + 1))"
 # The release's files the README's table names (scripts/release.sh makes them; tests/reproducible.sh
 # checks that it makes exactly these) carry this version.

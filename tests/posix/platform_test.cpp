@@ -230,6 +230,9 @@ TEST_P(WaitingStream, DeliversEveryByteToAStalledReaderAndSleepsMeanwhile)
         << alarms_while_stalled << " alarms";
     if (given.alarm_every_us != 0) {
         EXPECT_GE(interruptions.load(), 10) << "the alarms did not reach the writer";
+        // Each alarm ends one of its sleeps: the count of sleeps sees them.
+        EXPECT_GE(while_stalled.sleeps, alarms_while_stalled / 2)
+            << "the sleeps the alarms ended were not counted: " << while_stalled;
     }
 }
 
