@@ -17,6 +17,7 @@ unset SCROLLER_REQUIRE_ALL_TESTS # each stage sets it
 stages() {
     rm -rf "$scratch/fixture" "$scratch/stages"
     cp -r "$tests/stages/fixture" "$scratch/fixture"
+    cp "$tests/../cmake/tools_found.cmake" "$scratch/fixture"
     sed -i "$1" "$scratch/fixture/CMakePresets.json"
     mkdir "$scratch/stages"
     printf 'cmake_minimum_required(VERSION 3.25)\nproject(stages NONE)\nenable_testing()\ninclude(%s)\nadd_preset_stages(%s %s)\n' \
@@ -51,6 +52,7 @@ copy=$scratch/sources
 mkdir "$copy"
 cp -r "$tests/../tests" "$tests/../cmake" "$tests/../CMakePresets.json" "$copy"
 rm -rf "$copy/tests/stages/fixture/build"
+cp "$copy/cmake/tools_found.cmake" "$copy/tests/stages/fixture"
 # shellcheck disable=SC2016 # CMake's own
 printf 'cmake_minimum_required(VERSION 3.25)\nproject(stages NONE)\nenable_testing()\ninclude(${CMAKE_CURRENT_SOURCE_DIR}/../../cmake/presets.cmake)\nadd_preset_stages(${CMAKE_CURRENT_SOURCE_DIR}/fixture ${CMAKE_CURRENT_BINARY_DIR}/logs)\n' \
     >"$copy/tests/stages/CMakeLists.txt"

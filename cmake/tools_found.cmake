@@ -1,0 +1,30 @@
+# tools_found(RESULT TESTS VARIABLE...), for the tests and the stages' own fixture.
+include(FeatureSummary)
+
+# True in `result` when every variable named after it holds a tool that was found; either way, the
+# tests described by `tests` are a feature of the build, enabled or not, with the tools they lack:
+# each named after its variable, or as `<variable>_NAME` says.
+function(tools_found result tests)
+    set(missing "")
+    foreach(tool IN LISTS ARGN)
+        if(NOT ${tool})
+            string(TOLOWER "${tool}" name)
+            string(REPLACE "_" "-" name "${name}")
+            if(DEFINED ${tool}_NAME)
+                set(name "${${tool}_NAME}")
+            endif()
+            list(APPEND missing ${name})
+        endif()
+    endforeach()
+    list(JOIN missing ", " missing)
+    if(missing AND SCROLLER_REQUIRE_ALL_TESTS)
+        message(FATAL_ERROR "Cannot run ${tests}: no ${missing} (the build root, tests/run.sh's, has every tool)")
+    endif()
+    if(missing)
+        add_feature_info("${tests}" FALSE "no ${missing}")
+        set(${result} FALSE PARENT_SCOPE)
+    else()
+        add_feature_info("${tests}" TRUE "")
+        set(${result} TRUE PARENT_SCOPE)
+    endif()
+endfunction()
