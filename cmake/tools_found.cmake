@@ -1,9 +1,9 @@
-# tools_found(RESULT TESTS VARIABLE...), for the tests and the stages' own fixture.
+# tools_found(RESULT TESTS VARIABLE...), for the tests and the stages' own fixture: true in RESULT
+# when every VARIABLE holds a tool that was found; either way, the tests TESTS describes are a
+# feature of the build, enabled or not, with the tools they lack: each named after its variable, or
+# as `<variable>_NAME` says.
 include(FeatureSummary)
 
-# True in `result` when every variable named after it holds a tool that was found; either way, the
-# tests described by `tests` are a feature of the build, enabled or not, with the tools they lack:
-# each named after its variable, or as `<variable>_NAME` says.
 function(tools_found result tests)
     set(missing "")
     foreach(tool IN LISTS ARGN)

@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
 # The test command. In the build root (scripts/build-root.sh, which makes it the first time), CTest
-# runs its stages (tests/stages), side by side: the workflow
-# of every tested preset (configure, build, test, with warnings as errors and every test required),
-# the documents' commands typed on fresh Debian 12 and 13 machines, and the release, made twice and
-# checked. What it needs of the host, it checks first, and names with the command that provides it;
+# runs its stages (tests/stages), side by side: the workflow of every tested preset (configure,
+# build, test, with warnings as errors and every test required), the documents' commands typed on
+# fresh Debian 12 and 13 machines, and the release, made twice and checked. What it needs of the host, it checks first, and names with the command that provides it;
 # it changes nothing on the host: what it keeps is in the user's cache directory and in build/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
