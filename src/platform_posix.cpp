@@ -21,15 +21,8 @@ bool is_terminal(std::FILE* stream)
     return isatty(fileno(stream)) == 1;
 }
 
-namespace {
-
-// The waiting stream's write: every byte, or those before a write failed. A descriptor that does
-// not block says EAGAIN when it is full; then poll sleeps until it has room. The descriptor's own
-// flags stay as they are: its open file description is shared with the parent and its other
-// children, for which O_NONBLOCK must not change.
-ssize_t write_all(void* cookie, const char* bytes, std::size_t size)
+ssize_t write_all(int fd, const char* bytes, std::size_t size)
 {
-    const auto fd = static_cast<int>(reinterpret_cast<std::intptr_t>(cookie));
     std::size_t written = 0;
     while (written < size) {
         const ssize_t count = write(fd, bytes + written, size - written);
@@ -38,12 +31,22 @@ ssize_t write_all(void* cookie, const char* bytes, std::size_t size)
         } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
             pollfd room{fd, POLLOUT, 0};
             if (poll(&room, 1, -1) == -1 && errno != EINTR)
-                break;
+                return -1;
         } else if (errno != EINTR) {
-            break;
+            return -1;
         }
     }
     return static_cast<ssize_t>(written);
+}
+
+namespace {
+
+// The waiting stream's write. The descriptor's own flags stay as they are: its open file
+// description is shared with the parent and its other children, for which O_NONBLOCK must not
+// change.
+ssize_t write_to_cookie(void* cookie, const char* bytes, std::size_t size)
+{
+    return write_all(static_cast<int>(reinterpret_cast<std::intptr_t>(cookie)), bytes, size);
 }
 
 } // namespace
@@ -52,7 +55,7 @@ std::FILE* waiting_stream(int fd)
 {
     auto* const cookie =
         reinterpret_cast<void*>(static_cast<std::intptr_t>(fd)); // NOLINT(performance-no-int-to-ptr)
-    return fopencookie(cookie, "w", {nullptr, write_all, nullptr, nullptr});
+    return fopencookie(cookie, "w", {nullptr, write_to_cookie, nullptr, nullptr});
 }
 
 // Standard output through the waiting stream. (POSIX streams never translate line ends.)

@@ -8,7 +8,9 @@
 #include "scroll_text.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/time.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <atomic>
@@ -17,6 +19,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <string>
@@ -123,6 +126,71 @@ INSTANTIATE_TEST_SUITE_P(
                     StreamCase{.name = "NullDevice",
                                .open = [] { return std::fopen("/dev/null", "w"); },
                                .terminal = false}),
+    case_name);
+
+// The waiting stream's write into an output that fails, at once or after it took some of the bytes:
+// -1, with the errno of the call that failed. A short count would do on glibc, which sees any count
+// short of the whole as a failure; musl and wasi-libc see only a negative one. Each runs in a child
+// of its own, which may change its size limit and ignore its signals.
+struct FailingWriteCase {
+    std::string name;
+    std::function<int()> open_output; // in the child
+    int error;
+};
+
+class WaitingWrite : public testing::TestWithParam<FailingWriteCase> {};
+
+TEST_P(WaitingWrite, ReportsAFailureAsMinusOneWithItsErrno)
+{
+    constexpr std::size_t size = 200;
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGPIPE, SIG_IGN);
+        std::signal(SIGXFSZ, SIG_IGN);
+        const int fd = GetParam().open_output();
+        const std::string bytes(size, 'x');
+        errno = 0;
+        const ssize_t result = fd < 0 ? -2 : write_all(fd, bytes.data(), size);
+        // The errno it set, or 200 and more for what else it did: 200 for a short count, 201 for
+        // all of it, 202 for no output to try.
+        _exit(result == -1 ? errno : result == -2 ? 202 : result == static_cast<ssize_t>(size) ? 201 : 200);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    const int code = WEXITSTATUS(status);
+    ASSERT_NE(code, 202) << "the output could not be opened";
+    ASSERT_NE(code, 200) << "the write returned a short count, not -1";
+    ASSERT_NE(code, 201) << "the write took every byte";
+    EXPECT_EQ(code, GetParam().error)
+        << "the write failed with " << std::strerror(code) << ", not " << std::strerror(GetParam().error);
+}
+
+// A scratch file past which the child may write 100 bytes and no more.
+int file_that_takes_100_bytes()
+{
+    const rlimit limit{100, 100};
+    std::FILE* const file = std::tmpfile();
+    return file != nullptr && setrlimit(RLIMIT_FSIZE, &limit) == 0 ? fileno(file) : -1;
+}
+
+int pipe_without_reader()
+{
+    const Pipe ends = open_pipe();
+    close(ends.read_end);
+    return ends.write_end;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outputs, WaitingWrite,
+    testing::Values(
+        FailingWriteCase{.name = "FullDeviceAtTheFirstByte",
+                         .open_output = [] { return open("/dev/full", O_WRONLY); },
+                         .error = ENOSPC},
+        FailingWriteCase{
+            .name = "FileThatTakes100BytesOf200", .open_output = file_that_takes_100_bytes, .error = EFBIG},
+        FailingWriteCase{.name = "PipeWithoutReader", .open_output = pipe_without_reader, .error = EPIPE}),
     case_name);
 
 // The loop writes the shipped text, with no pauses, through the waiting stream into a pipe or a
