@@ -2,8 +2,8 @@
 # Runs a command in the build root, the Debian that scripts/build-root.list names, in the sources
 # (/src there), so that every build, test and release gives the same result on any Linux host. The
 # root is made the first time with mmdebstrap and kept in the user's cache directory for every clone
-# of the project; a change to that list, or to the processors of the presets, which add their cross
-# compilers and libraries, makes it anew. It is entered read-only: a command there writes in the
+# of the project; a change to that list, to the processors of the presets, which add their cross
+# compilers and libraries, or to how a root is made, makes it anew. It is entered read-only: a command there writes in the
 # sources, whose build/ is build/in-root/ here, and in temporary directories that go with it.
 # What it needs of the host, it checks first, and names with the command that provides it.
 # Usage: scripts/build-root.sh [COMMAND [ARGUMENT...]]   (a shell, without one)
@@ -20,10 +20,10 @@ need() # what is missing, the command that provides it, the command that shows i
 {
     "${@:3}" >/dev/null 2>&1 || { echo "scripts/build-root.sh: no $1 here: $2" >&2; exit 1; }
 }
-need mmdebstrap "apt-get install mmdebstrap uidmap, as root" command -v mmdebstrap
+need mmdebstrap "sudo scripts/prepare-host.sh (or apt-get install mmdebstrap uidmap, as root)" command -v mmdebstrap
 if ((EUID != 0)); then
     # shellcheck disable=SC2016 # the inner shell's own
-    need "subordinate ids for $(id -un)" "usermod --add-subuids 100000-165535 --add-subgids 100000-165535 $(id -un), as root" \
+    need "subordinate ids for $(id -un)" "sudo scripts/prepare-host.sh gives them" \
         bash -c 'for file in /etc/subuid /etc/subgid; do grep -q "^\($1\|$2\):" "$file" || exit 1; done' bash "$(id -un)" "$(id -u)"
 fi
 need "user namespaces" "sysctl kernel.unprivileged_userns_clone=1, as root (or run this as root)" \
@@ -35,7 +35,7 @@ mapfile -t list < <(sed 's/#.*//; /^ *$/d' "$top/scripts/build-root.list")
 read -r _ suite <<<"${list[0]}"
 read -r _ later_suite <<<"${list[1]}"
 read -r -a packages <<<"${list[*]:2}"
-mapfile -t processors < <(sed -n 's/.*"SCROLLER_ARCH": *"\([a-z0-9]*\)".*/\1/p' "$top/CMakePresets.json" | sort -u)
+mapfile -t processors < <("$top/scripts/processors.sh")
 native=$(dpkg --print-architecture)
 mapfile -t architectures < <(echo "$native"; printf '%s\n' "${packages[@]}" | sed -n 's/.*:\([a-z0-9]*\)$/\1/p' | sort -u)
 # shellcheck disable=SC2016 # the root's own shell's
@@ -65,7 +65,7 @@ ln -sf ../proc/self/mounts "$1/etc/mtab"
 echo scroller-build-root >"$1/etc/hostname"
 printf "127.0.0.1 localhost\n127.0.1.1 scroller-build-root reprotest-capture-hostname\n" >"$1/etc/hosts"
 chroot "$1" useradd --system --user-group --home-dir /nonexistent --shell /usr/sbin/nologin scroller-releaser'
-key=$(printf '%s\n' "${list[@]}" "${processors[*]}" "$set_up" "$finish" | sha256sum | cut -c 1-16)
+key=$(printf '%s\n' "${list[@]}" "${processors[*]}" "$set_up" "$finish" "$(declare -f make_root)" | sha256sum | cut -c 1-16)
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/scroller
 root=$cache/build-root-$key
 mkdir -p "$cache" "$top/build/in-root"
@@ -85,7 +85,7 @@ if [[ ! -d $root ]]; then
     make_root "$root" "$suite" --variant=apt --architectures="$(IFS=,; echo "${architectures[*]}")" \
         --include="$(IFS=,; echo "${packages[*]}")" --chrooted-customize-hook="$set_up" --customize-hook="$finish" \
         http://deb.debian.org/debian >"$cache/build-root.log" 2>&1 ||
-        { echo "scripts/build-root.sh: mmdebstrap could not make the build root: $(grep -m 1 '^E: ' "$cache/build-root.log" || tail -n 1 "$cache/build-root.log") (all it said: $cache/build-root.log)" >&2; exit 1; }
+        { echo "scripts/build-root.sh: mmdebstrap could not make the build root: $(awk -f "$top/scripts/why.awk" "$cache/build-root.log") (all it said: $cache/build-root.log)" >&2; exit 1; }
 fi
 exec {in_use}>"$root.lock"
 flock -s "$in_use"

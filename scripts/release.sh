@@ -88,16 +88,14 @@ trap 'rm -rf "$scratch"' EXIT
 made=$scratch/dist
 mkdir "$made"
 # Runs one step of the release with all it says in build/release.log: if it fails, the release
-# stops with one line naming the step and the first error it printed (with the line after one that
-# ends in a colon, as CMake's "CMake Error at ...:"), or else its last line.
+# stops with one line naming the step and the line of its output that says why (scripts/why.awk).
 step() # WHAT COMMAND...
 {
     local said
     said=$(mktemp -p "$scratch")
     "${@:2}" >"$said" 2>&1 || {
         { echo "== $1"; cat "$said"; } >>"$log"
-        echo "scripts/release.sh: $1 failed: $(awk '/[Ee]rror|failed/ { line = $0; if (/:$/ && (getline next_line) > 0) line = line " " next_line; print line; found = 1; exit }
-            { last = $0 } END { if (!found) print last }' "$said" | tr -s ' ') (all it said: build/in-root/release.log)" >&2
+        echo "scripts/release.sh: $1 failed: $(awk -f "$top/scripts/why.awk" "$said" | tr -s ' ') (all it said: build/in-root/release.log)" >&2
         exit 1
     }
     { echo "== $1"; cat "$said"; } >>"$log"
@@ -148,7 +146,7 @@ build() # PRESET DIRECTORY GENERATORS [CACHE SETTING...]
 # As many builds at a time as there are processors; one that fails stops the release (xargs starts
 # no other build once one has exited with 255).
 export -f build step
-export log scratch
+export log scratch top
 # shellcheck disable=SC2016 # the inner shell's own
 printf '%s\0' "${builds[@]}" |
     xargs -0 -P "$(nproc)" -I '{}' bash -c 'read -r -a job <<<"$1"; build "${job[@]}" || exit 255' bash '{}' ||

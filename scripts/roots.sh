@@ -13,13 +13,14 @@ as_root_of_namespace=()
 
 # make_root DIRECTORY SUITE [MMDEBSTRAP_OPTION...] [MIRROR...]: makes DIRECTORY a root of Debian's
 # SUITE from the mirrors given (each a URL or a sources.list line), as mmdebstrap makes it with the
-# options given, its files owned as they are where it is entered. The
-# root is put together beside DIRECTORY and takes its place only once whole. Device files are left
-# out: entering makes /dev.
+# options given, every file of it the user's, as root's where it is entered: so that the user reads
+# and removes all of it, as any other directory of theirs. The root is put together beside
+# DIRECTORY and takes its place only once whole. Device files are left out: entering makes /dev.
 make_root() {
     local directory=$1 suite=$2
     shift 2
-    local options=() mirrors=() argument
+    local options=() mirrors=() argument as_user_alone=()
+    ((EUID == 0)) || as_user_alone=(--map-root-user) # the user as root, and no other id
     for argument; do
         if [[ $argument == --* ]]; then options+=("$argument"); else mirrors+=("$argument"); fi
     done
@@ -27,7 +28,7 @@ make_root() {
     mkdir -p "$directory.part"
     local status=0
     mmdebstrap --quiet --skip=output/mknod "${options[@]}" "$suite" - "${mirrors[@]}" |
-        unshare "${as_root_of_namespace[@]}" tar -x --numeric-owner --exclude='./dev/?*' -C "$directory.part" ||
+        unshare "${as_user_alone[@]}" tar -x --no-same-owner --exclude='./dev/?*' -C "$directory.part" ||
         status=$?
     if ((status != 0)); then
         unshare "${as_root_of_namespace[@]}" rm -rf "$directory.part"
@@ -70,6 +71,13 @@ inside_namespaces() {
     local node
     for node in null zero full random urandom tty fuse; do
         [[ -e /dev/$node ]] || continue
+        # FUSE open to every user of the root, as udev leaves it, whatever this machine's mode:
+        # a node of its own where this is the machine's root, who may make one.
+        if [[ $node == fuse ]]; then
+            local major minor
+            read -r major minor < <(stat -c '%t %T' /dev/fuse)
+            ! mknod -m 666 "$root/dev/fuse" c $((16#$major)) $((16#$minor)) 2>/dev/null || continue
+        fi
         touch "$root/dev/$node"
         mount --bind "/dev/$node" "$root/dev/$node"
     done

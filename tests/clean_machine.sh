@@ -16,7 +16,7 @@
 #   makes or reuses the build root in the user's cache directory (this machine's, shared with it),
 #   then README.md's check of the downloads; nothing may be left in /tmp or /var/tmp. Its dist/ is
 #   kept, for the release check to compare with its own.
-# - root: makes the root, which the others need, in build/clean-machine/debian-<version>.
+# - root: makes the root, which the others need, as the tarball build/clean-machine/debian-<version>.tar.
 # apt's question before it installs is answered yes, as the newcomer would. A command that fails
 # stops the run with one line naming the document, the command and the line that says why; all the
 # run said is in build/clean-machine/debian-<version>-<run>.log. It runs in the build root.
@@ -40,25 +40,29 @@ copy=$here/debian-$version-$run log=$here/debian-$version-$run.log
 
 if [[ $run == root ]]; then
     mkdir -p "$here"
-    remove_root "$base"
+    remove_root "$base" # as an earlier version kept it
+    rm -f "$base.tar.part"
     # shellcheck disable=SC2016 # the hooks' own
-    make_root "$base" "$suite" --variant=minbase --include=git \
+    mmdebstrap --quiet --skip=output/mknod --format=tar --variant=minbase --include=git \
         --customize-hook='echo "APT::Get::Assume-Yes \"true\";" >"$1/etc/apt/apt.conf.d/90newcomer-says-yes"' \
         --customize-hook='echo force-unsafe-io >"$1/etc/dpkg/dpkg.cfg.d/unsafe-io"' \
         --customize-hook='chroot "$1" useradd --create-home --shell /bin/bash newcomer' \
+        "$suite" "$base.tar.part" \
         "deb http://deb.debian.org/debian $suite main" "deb http://deb.debian.org/debian $suite-updates main" \
         "deb http://deb.debian.org/debian-security $suite-security main" >"$log" 2>&1 ||
-        fail "mmdebstrap could not make a Debian $version root: $(tail -n 1 "$log") (all it said: $log)"
+        fail "mmdebstrap could not make a Debian $version root: $(awk -f scripts/why.awk "$log") (all it said: $log)"
+    mv "$base.tar.part" "$base.tar"
     echo "ok: a fresh Debian $version"
     exit
 fi
-[[ -d $base ]] || fail "no Debian $version root: tests/clean_machine.sh $version root makes it"
+[[ -f $base.tar ]] || fail "no Debian $version root: tests/clean_machine.sh $version root makes it"
 remove_root "$copy"
-# A copy, not an overlay: an overlay mounted in a user namespace cannot rename a directory of the
-# root under it, as dpkg does.
-cp -a --reflink=auto "$base" "$copy"
-: >"$log"
+# Unpacked anew for each run, its files owned as on a machine, and removed once it ends: what stays
+# in build/ is a tarball, the user's to remove.
 on_exit() { remove_root "$copy"; }
+mkdir "$copy"
+tar -x --numeric-owner --exclude='./dev/?*' -f "$base.tar" -C "$copy"
+: >"$log"
 # block FILE NAME: the sh block of the document FILE that the mark <!-- test: NAME --> names, on the
 # line before its fence; the run fails, naming the mark, if it is missing or doubled, or its block is
 # not there or empty.
@@ -90,15 +94,9 @@ step() {
     timeout 1800 bash -c "$(declare -f in_copy enter_root inside_namespaces); base=\$1 copy=\$2 as_root_of_namespace=(); in_copy \"\${@:3}\"" bash \
         "$base" "$copy" "$2" "$3" </dev/null >"$said" 2>&1 || {
         cat "$said" >>"$log"
-        fail "Debian $version: $1: \`$3\` failed: $(why "$said") (all it said: $log)"
+        fail "Debian $version: $1: \`$3\` failed: $(awk -f scripts/why.awk "$said") (all it said: $log)"
     }
     cat "$said" >>"$log"
-}
-# The line of a failed command's output that says why: its first error, with the line after it
-# when it ends in a colon (CMake's "CMake Error at ...:"), else its last line.
-why() {
-    awk '/[Ee]rror|failed|^E: / { line = $0; if (line ~ /:$/) { getline; sub(/^ +/, ""); line = line " " $0 } print line; found = 1; exit }
-         { last = $0 } END { if (!found) print last }' "$1"
 }
 # The sources a newcomer clones, as the files git tracks stand here, in USER's home in the copy.
 sources() { # USER
@@ -169,7 +167,8 @@ contributing)
     ;;
 release)
     packages=$(block CONTRIBUTING.md release-packages)
-    command=$(block CONTRIBUTING.md release | head -n 1)
+    command=$(block CONTRIBUTING.md release)
+    command=${command%%$'\n'*} # its first line (a pipe to head could stop block's echo midway)
     check=$(block README.md readme-check)
     command=${command%%#*}
     command=${command%"${command##*[! ]}"} # without its comment

@@ -103,14 +103,14 @@ $name/share/man/man1/scroller.1.gz" ] || fail "$(basename "$tarball") holds: $fi
     # relocations read-only once made; and, where the processor's C library has the start files of a
     # static position-independent program (rcrt1.o), placed anywhere in memory and bound at start.
     programs_of "$arch"
-    readelf -lW "$scratch/$name/bin/scroller" | grep -q GNU_RELRO || fail "$name/bin/scroller has no read-only relocations"
+    grep -q GNU_RELRO <<<"$(readelf -lW "$scratch/$name/bin/scroller")" || fail "$name/bin/scroller has no read-only relocations"
     stack_not_executable "$scratch/$name/bin/scroller" "$name/bin/scroller"
     if [ "$("$gnu_type-gcc" -print-file-name=rcrt1.o)" != rcrt1.o ]; then
-        file -b "$scratch/$name/bin/scroller" | grep -q 'static-pie linked' ||
+        grep -q 'static-pie linked' <<<"$(file -b "$scratch/$name/bin/scroller")" ||
             fail "$name/bin/scroller is not a static position-independent program"
-        readelf -dW "$scratch/$name/bin/scroller" | grep -q 'FLAGS.*BIND_NOW' || fail "$name/bin/scroller is not bound at start"
+        grep -q 'FLAGS.*BIND_NOW' <<<"$(readelf -dW "$scratch/$name/bin/scroller")" || fail "$name/bin/scroller is not bound at start"
     else
-        file -b "$scratch/$name/bin/scroller" | grep -q 'statically linked' || fail "$name/bin/scroller is not static"
+        grep -q 'statically linked' <<<"$(file -b "$scratch/$name/bin/scroller")" || fail "$name/bin/scroller is not static"
     fi
 
     root=$scratch/$processor-root

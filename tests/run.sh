@@ -2,47 +2,92 @@
 # The test command. In the build root (scripts/build-root.sh, which makes it the first time), CTest
 # runs its stages (tests/stages), side by side: the workflow of every tested preset (configure,
 # build, test, with warnings as errors and every test required), the documents' commands typed on
-# fresh Debian 12 and 13 machines, and the release, made twice and checked. What it needs of the host, it checks first, and names with the command that provides it;
-# it changes nothing on the host: what it keeps is in the user's cache directory and in build/.
+# fresh Debian 12 and 13 machines, and the release, made twice and checked. What it needs of the
+# host, it checks first, as the build root will use it, and names in one line with what provides it
+# (scripts/prepare-host.sh, as root, provides all of it); it changes nothing on the host: what it
+# keeps is in the user's cache directory and in build/, all of it the user's to read and remove.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# shellcheck source=tests/figures
+. tests/figures
+prepare="sudo scripts/prepare-host.sh"
+((EUID != 0)) || prepare=scripts/prepare-host.sh
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/scroller
 
-qemu="apt-get install qemu-user-static, as root, registers QEMU's user mode with the kernel for them, \
-with the F flag (CONTRIBUTING.md says more)"
 if [[ ! -e /etc/scroller-build-root ]]; then
-    # FUSE, which reprotest's shuffled file system takes, open to this user.
-    { [[ -c /dev/fuse ]] && : <>/dev/fuse; } 2>/dev/null ||
-        { echo "tests/run.sh: no FUSE here for $(id -un) (/dev/fuse): modprobe fuse, as root; a container needs it passed in" >&2; exit 1; }
+    # FUSE, which reprotest's shuffled directories take: the build root's users open it as the
+    # invoking user's ids, or, for root, through a node of the root's own.
+    [[ -c /dev/fuse ]] ||
+        { echo "tests/run.sh: no FUSE here (/dev/fuse), which the release check needs: $prepare loads it (modprobe fuse); a container needs /dev/fuse passed in" >&2; exit 1; }
+    ((EUID == 0)) || { : <>/dev/fuse; } 2>/dev/null ||
+        { echo "tests/run.sh: /dev/fuse is $(stat -c '%A %U' /dev/fuse), closed to $(id -un), whose build root needs it for the release check: $prepare opens it as udev does (chmod 0666 /dev/fuse)" >&2; exit 1; }
     # QEMU's user mode, registered with the kernel for other processors' programs (checked for each
     # processor in the build root).
     [[ -e /proc/sys/fs/binfmt_misc/status ]] ||
-        { echo "tests/run.sh: binfmt_misc is not mounted here, so QEMU's registrations cannot be seen: mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc, as root (CONTRIBUTING.md says more)" >&2; exit 1; }
+        { echo "tests/run.sh: binfmt_misc is not mounted here, so no QEMU is registered for the other processors' programs: $prepare mounts it and registers QEMU" >&2; exit 1; }
     compgen -G '/proc/sys/fs/binfmt_misc/qemu-*' >/dev/null ||
-        { echo "tests/run.sh: no other processor's programs run here: $qemu" >&2; exit 1; }
+        { echo "tests/run.sh: no QEMU is registered here for the other processors' programs: $prepare registers it" >&2; exit 1; }
+    # Room: for the build root where it is still to be made, and for build/.
+    mkdir -p "$cache" build
+    need_mb=$room_clone_mb
+    compgen -G "$cache/build-root-*/" >/dev/null || need_mb=$((need_mb + room_root_mb))
+    for place in build "$cache"; do
+        free_mb=$(($(df -Pk "$place" | awk 'NR == 2 { print $4 }') / 1024))
+        ((free_mb >= need_mb)) || {
+            echo "tests/run.sh: $free_mb MB free on the disk of $(realpath "$place"), which this run needs $need_mb MB of (CONTRIBUTING.md, \"Test everything\", says what takes it)" >&2
+            exit 1
+        }
+        # One disk for both, counted once.
+        [[ $(df -P build | awk 'NR == 2 { print $1 }') != $(df -P "$cache" | awk 'NR == 2 { print $1 }') ]] || break
+    done
     exec scripts/build-root.sh tests/run.sh
 fi
 
 # The build root stays as it was made: nothing a run does is kept there.
 ! touch /etc/scroller-build-root 2>/dev/null || { echo "tests/run.sh: the build root is writable" >&2; exit 1; }
 
+# FUSE, as the release check's other user opens it there.
+setpriv --reuid=scroller-releaser --regid=scroller-releaser --clear-groups sh -c ': <>/dev/fuse' 2>/dev/null ||
+    { echo "tests/run.sh: the build root's users cannot open /dev/fuse, which the release check needs: $prepare opens it as udev does (chmod 0666 /dev/fuse)" >&2; exit 1; }
+
 # Each Linux processor of the presets that the kernel does not run itself, run through QEMU's user
 # mode: registered with the kernel with the F flag, it is found from inside the build root too.
-mapfile -t cpus < <(cmake -P cmake/linux_cpus.cmake)
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for cpu in "${cpus[@]}"; do
-    read -r _ arch _ <<<"$cpu"
+for arch in $(scripts/processors.sh); do
     gnu_type=$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
     "$gnu_type-gcc" -static -x c -o "$scratch/$arch" - <<<'int main(void) { return 42; }'
     status=0
     "$scratch/$arch" 2>/dev/null || status=$?
     ((status == 42)) || {
-        echo "tests/run.sh: $arch programs do not run here: $qemu" >&2
+        echo "tests/run.sh: $arch programs do not run here: $prepare registers QEMU's user mode for them" >&2
         exit 1
     }
 done
 
-rm -rf "$scratch"
+rm -rf "$scratch" build/logs
 cmake -S tests/stages -B build/stages >/dev/null
+# Every stage has a time limit of its own, and every preset's stage requires every test.
+ctest --test-dir build/stages --show-only=json-v1 | python3 -c '
+import json, sys
+for test in json.load(sys.stdin)["tests"]:
+    properties = {p["name"]: p["value"] for p in test.get("properties", [])}
+    if not 0 < properties.get("TIMEOUT", 0) <= 3600:
+        sys.exit(f"tests/run.sh: the stage {test['"'"'name'"'"']} has no time limit of at most an hour")
+    if "--workflow" in test["command"] and "SCROLLER_REQUIRE_ALL_TESTS=ON" not in properties.get("ENVIRONMENT", []):
+        sys.exit(f"tests/run.sh: the stage {test['"'"'name'"'"']} does not require every test")
+'
 # Two stages for each processor: each that keeps one busy counts for two (tests/stages).
-exec ctest --test-dir build/stages --output-on-failure --parallel $((2 * $(nproc)))
+status=0
+ctest --test-dir build/stages --output-on-failure --parallel $((2 * $(nproc))) || status=$?
+# What each stage said it did, read from its log here, not through tests/stage.sh, which reports a
+# stage: a workflow's tests all passed, every other stage's last line says ok.
+((status != 0)) || for stage in $(ctest --test-dir build/stages -N | sed -n 's/^ *Test *#[0-9]*: //p'); do
+    log=build/logs/$stage.log
+    if grep -q -- '--workflow' <<<"$(ctest --test-dir build/stages -N -V -R "^$stage\$")"; then
+        grep -q '^100% tests passed, 0 tests failed out of [1-9]' "$log" 2>/dev/null
+    else
+        [[ $(tail -n 1 "$log" 2>/dev/null) == 'ok: '* ]]
+    fi || { echo "tests/run.sh: the stage $stage did not say it passed (build/in-root/logs/$stage.log)" >&2; status=1; }
+done
+exit "$status"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs one stage of the test command with all it says kept in LOG. If it fails, it shows what says
-# why: each failing test's own lines, as CTest gave them, or else the stage's errors, or its last
-# lines.
+# why: each failing test's own lines, as CTest gave them; else the one line that says why
+# (scripts/why.awk); else, for a stage that said nothing, its status and its command.
 # Usage: tests/stage.sh LOG COMMAND [ARGUMENT...]
 set -uo pipefail
 log=$1
@@ -11,11 +11,10 @@ status=$?
 if grep -q '^The following tests FAILED:' "$log"; then
     awk '/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / { shown = /\*\*\*|Not Run/ } /^ *Start +[0-9]+: |^[0-9]+% tests passed/ { shown = 0 } shown' "$log"
     sed -n '/^The following tests FAILED:/,$p' "$log"
+elif [[ -s $log ]]; then
+    awk -f "$(dirname "$0")/../scripts/why.awk" "$log"
 else
-    # Each line that says so, with the line after one that ends in a colon (CMake's "CMake Error
-    # at ...:"); or else the last lines.
-    awk '/^FAIL|[Ee]rror|failed/ { print; found = 1; if (/:$/ && (getline line) > 0) print line; if (++shown == 20) exit }
-         END { exit !found }' "$log" || tail -n 5 "$log"
+    echo "\`${*:2}\` exited $status, saying nothing"
 fi
 # Its name outside the build root, where the build root's build/ is build/in-root/.
 echo "All it said: ${log/#\/src\/build\//build/in-root/}"

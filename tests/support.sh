@@ -16,6 +16,15 @@
 exec 9>&1
 fail() { echo "FAIL: $*" >&9; exit 1; }
 
+# In bash with errexit, a command that fails unchecked ends the script with one line that names it,
+# its line and its status, from the innermost subshell or function out: no script ends unexplained.
+if [ -n "${BASH_VERSION-}" ]; then
+    # shellcheck disable=SC3041 # bash's own
+    set -E
+    # shellcheck disable=SC3047,SC2016 # bash's own, expanded when it fires
+    trap 'case $- in *e*) echo "FAIL: ${BASH_SOURCE[0]-$0}: line $LINENO: \`$BASH_COMMAND\` failed with status $?" >&9 ;; esac' ERR
+fi
+
 scratch=$(mktemp -d)
 on_exit() { :; } # what a script must undo before its scratch directory goes: it defines its own
 trap 'on_exit; rm -rf "$scratch"' EXIT
@@ -69,8 +78,8 @@ hardened() {
     hardened_not_required=
     [ "$2" != no ] || hardened_not_required=--nofortify
     hardened_probe=$(PATH=$scratch/objdump:$PATH hardening-check "$scratch/nothing" || true)
-    ! echo "$hardened_probe" | grep -q 'Control flow integrity: no' || hardened_not_required="$hardened_not_required --nocfprotection"
-    ! echo "$hardened_probe" | grep -q 'Branch Protection: no' || hardened_not_required="$hardened_not_required --nobranchprotection"
+    case $hardened_probe in *'Control flow integrity: no'*) hardened_not_required="$hardened_not_required --nocfprotection" ;; esac
+    case $hardened_probe in *'Branch Protection: no'*) hardened_not_required="$hardened_not_required --nobranchprotection" ;; esac
     # shellcheck disable=SC2086 # its words are options
     PATH=$scratch/objdump:$PATH hardening-check $hardened_not_required "$1" ||
         fail "$3: hardening-check finds it not hardened"

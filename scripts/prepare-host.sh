@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Gives this machine, as root, what the test command needs of it, for the user who runs the test
+# command (sudo's, or root): Debian's mmdebstrap, uidmap and qemu-user-static; QEMU's user mode
+# registered with the kernel, with its F flag, for each processor of the presets that the kernel
+# does not run itself (as systemd registers them at boot, where it runs); and, for an ordinary user,
+# subordinate ids and FUSE open to them (as udev leaves /dev/fuse, where it runs). What is there
+# already it leaves as it is; the kernel's part lasts until the next boot.
+# Usage: sudo scripts/prepare-host.sh (or, as root, scripts/prepare-host.sh)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+((EUID == 0)) || { echo "scripts/prepare-host.sh: it changes the machine: run it as root, or with sudo" >&2; exit 1; }
+
+missing=()
+for package in mmdebstrap uidmap qemu-user-static; do
+    [[ $(dpkg-query -W -f='${Status}' "$package" 2>/dev/null) == 'install ok installed' ]] || missing+=("$package")
+done
+if ((${#missing[@]})); then
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+mountpoint -q /proc/sys/fs/binfmt_misc || mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+for arch in $(scripts/processors.sh); do
+    case $arch in # QEMU's name for it
+    arm64) qemu=aarch64 ;;
+    armel | armhf) qemu=arm ;;
+    ppc64el) qemu=ppc64le ;;
+    *) qemu=$arch ;;
+    esac
+    conf=/usr/lib/binfmt.d/qemu-$qemu.conf
+    [[ -e $conf ]] || continue # qemu-user-static has none for a processor the kernel runs itself
+    [[ -e /proc/sys/fs/binfmt_misc/qemu-$qemu ]] || cat "$conf" >/proc/sys/fs/binfmt_misc/register
+done
+
+[[ -c /dev/fuse ]] || modprobe fuse
+user=${SUDO_USER:-root}
+if [[ $user != root ]]; then
+    for file in /etc/subuid /etc/subgid; do
+        grep -q "^$user:" "$file" 2>/dev/null && continue
+        # The next 65,536 ids after every range given so far.
+        first=$(awk -F: 'BEGIN { next_id = 100000 } $2 + $3 > next_id { next_id = $2 + $3 } END { print next_id }' "$file" 2>/dev/null || echo 100000)
+        option=--add-subuids
+        [[ $file == /etc/subuid ]] || option=--add-subgids
+        usermod "$option" "$first-$((first + 65535))" "$user"
+    done
+    setpriv --reuid="$user" --regid="$user" --init-groups sh -c ': <>/dev/fuse' 2>/dev/null || chmod 0666 /dev/fuse
+fi
