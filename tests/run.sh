@@ -27,19 +27,23 @@ if [[ ! -e /etc/scroller-build-root ]]; then
         { echo "tests/run.sh: binfmt_misc is not mounted here, so no QEMU is registered for the other processors' programs: $prepare mounts it and registers QEMU" >&2; exit 1; }
     compgen -G '/proc/sys/fs/binfmt_misc/qemu-*' >/dev/null ||
         { echo "tests/run.sh: no QEMU is registered here for the other processors' programs: $prepare registers it" >&2; exit 1; }
-    # Room: for the build root where it is still to be made, and for build/.
+    # Room: in build/, and for the build root where it is still to be made, in the cache; on one
+    # disk, both there.
     mkdir -p "$cache" build
-    need_mb=$room_clone_mb
-    compgen -G "$cache/build-root-*/" >/dev/null || need_mb=$((need_mb + room_root_mb))
-    for place in build "$cache"; do
-        free_mb=$(($(df -Pk "$place" | awk 'NR == 2 { print $4 }') / 1024))
-        ((free_mb >= need_mb)) || {
-            echo "tests/run.sh: $free_mb MB free on the disk of $(realpath "$place"), which this run needs $need_mb MB of (CONTRIBUTING.md, \"Test everything\", says what takes it)" >&2
-            exit 1
-        }
-        # One disk for both, counted once.
-        [[ $(df -P build | awk 'NR == 2 { print $1 }') != $(df -P "$cache" | awk 'NR == 2 { print $1 }') ]] || break
-    done
+    root_mb=$room_root_mb
+    ! compgen -G "$cache/build-root-*/" >/dev/null || root_mb=0
+    disk() { df -Pk "$1" | awk 'NR == 2 { print $1 }'; }
+    room() { # PLACE MB
+        local free_mb=$(($(df -Pk "$1" | awk 'NR == 2 { print $4 }') / 1024))
+        ((free_mb >= $2)) ||
+            { echo "tests/run.sh: $free_mb MB free on the disk of $(realpath "$1"), where this run needs $2 MB (CONTRIBUTING.md, \"Test everything\", says what takes it)" >&2; exit 1; }
+    }
+    if [[ $(disk build) == "$(disk "$cache")" ]]; then
+        room build $((room_clone_mb + root_mb))
+    else
+        room build "$room_clone_mb"
+        room "$cache" "$root_mb"
+    fi
     exec scripts/build-root.sh tests/run.sh
 fi
 
