@@ -166,3 +166,16 @@ for rpm in "$dist"/*.rpm; do
         fail "the scroller of $(basename "$rpm") wrote the wrong bytes"
     echo "ok: $(basename "$rpm") holds /usr/bin/scroller, its manual page and the license, and the scroller runs"
 done
+
+# The record names the Debian of the build root it was made in, this one, and every package
+# installed here, with its version, as dpkg lists them.
+buildinfo=$dist/scroller-$version.buildinfo
+# shellcheck source=/dev/null
+suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+[[ $(sed -n 's/^Build-Suite: //p' "$buildinfo") == "$suite" ]] || fail "the .buildinfo names another Debian than the build root's $suite"
+[[ $(sed -n 's/^Build-Architecture: //p' "$buildinfo") == "$(dpkg --print-architecture)" ]] ||
+    fail "the .buildinfo names another processor than the build root's"
+diff <(sed '1,/^Installed-Build-Depends:$/d; s/^ //; s/,$//' "$buildinfo" | LC_ALL=C sort) \
+    <(COLUMNS=1000 dpkg -l | awk '$1 == "ii" { name = $2; if (name !~ /:/) name = name ":" $4; print name " (= " $3 ")" }' | LC_ALL=C sort) ||
+    fail "the .buildinfo's packages, marked <, are not the build root's, marked >"
+echo "ok: the .buildinfo names the build root's Debian, processor and $(grep -c '^ ' "$buildinfo") packages"

@@ -50,15 +50,42 @@ echo "ok: a preset built on tested that no workflow runs whole stops the stages 
 [ -e /etc/scroller-build-root ] || { echo "ok: (the test command itself is tried in the build root only)"; exit 0; }
 copy=$scratch/sources
 mkdir "$copy"
-cp -r "$tests/../tests" "$tests/../cmake" "$tests/../CMakePresets.json" "$copy"
+cp -r "$tests/../tests" "$tests/../cmake" "$tests/../scripts" "$tests/../CMakePresets.json" "$copy"
 rm -rf "$copy/tests/stages/fixture/build"
 cp "$copy/cmake/tools_found.cmake" "$copy/tests/stages/fixture"
-# shellcheck disable=SC2016 # CMake's own
-printf 'cmake_minimum_required(VERSION 3.25)\nproject(stages NONE)\nenable_testing()\ninclude(${CMAKE_CURRENT_SOURCE_DIR}/../../cmake/presets.cmake)\nadd_preset_stages(${CMAKE_CURRENT_SOURCE_DIR}/fixture ${CMAKE_CURRENT_BINARY_DIR}/logs)\n' \
-    >"$copy/tests/stages/CMakeLists.txt"
+# stages_file TIMEOUT: the stages' CMakeLists.txt, each stage given TIMEOUT seconds ("" for none).
+stages_file() {
+    # shellcheck disable=SC2016 # CMake's own
+    printf 'cmake_minimum_required(VERSION 3.25)\nproject(stages NONE)\nenable_testing()\ninclude(${CMAKE_CURRENT_SOURCE_DIR}/../../cmake/presets.cmake)\nadd_preset_stages(${CMAKE_CURRENT_SOURCE_DIR}/fixture ${CMAKE_CURRENT_SOURCE_DIR}/../../build/logs)\n' \
+        >"$copy/tests/stages/CMakeLists.txt"
+    # shellcheck disable=SC2016 # CMake's own
+    [ -z "$1" ] || printf 'set_tests_properties(${preset_stages} PROPERTIES TIMEOUT %s)\n' "$1" >>"$copy/tests/stages/CMakeLists.txt"
+}
+stages_file ''
+! "$copy/tests/run.sh" >"$scratch/said" 2>&1 || fail "the test command ran stages with no time limit: $(cat "$scratch/said")"
+said 'the stage [a-z-]* has no time limit of at most an hour' "the test command with stages with no time limit"
+grep -q 'Test #' "$scratch/said" && fail "the test command ran stages with no time limit"
+stages_file 600
+# The build root, writable, as the test command may not find it.
+touch "$scratch/writable"
+# shellcheck disable=SC2016 # the inner shell's own
+! unshare --mount sh -c 'mount --bind "$1" /etc/scroller-build-root && exec "$2"' sh "$scratch/writable" "$copy/tests/run.sh" \
+    >"$scratch/said" 2>&1 || fail "the test command ran in a writable build root: $(cat "$scratch/said")"
+said 'the build root is writable' "the test command in a writable build root"
+echo "ok: the test command refuses stages without a time limit, and a writable build root"
 ! "$copy/tests/run.sh" >"$scratch/said" 2>&1 || fail "the test command passed with a stage that fails: $(cat "$scratch/said")"
 said 'fails .*Failed' "the test command with a stage that fails"
 said 'Expected: 1, actual: 2' "the test command with a stage that fails"
+# A stage wrapper that says every stage passed: the stages' own words, in their logs, still fail it.
+mv "$copy/tests/stage.sh" "$copy/tests/honest-stage.sh"
+# shellcheck disable=SC2016 # the wrapper's own
+printf '#!/bin/sh\n"$(dirname "$0")/honest-stage.sh" "$@"\nexit 0\n' >"$copy/tests/stage.sh"
+chmod +x "$copy/tests/stage.sh"
+rm -rf "$copy/build/stages"
+! "$copy/tests/run.sh" >"$scratch/said" 2>&1 || fail "the test command passed with a wrapper that says a failing stage passed: $(cat "$scratch/said")"
+said 'the stage fails did not say it passed' "the test command with a wrapper that says a failing stage passed"
+mv "$copy/tests/honest-stage.sh" "$copy/tests/stage.sh"
+rm -rf "$copy/build/stages"
 sed -i '/"fails"\|"lacks-a-tool"/d' "$copy/tests/stages/fixture/CMakePresets.json" # their presets, each on a line
 "$copy/tests/run.sh" >"$scratch/said" 2>&1 || fail "the test command failed with every stage passing: $(cat "$scratch/said")"
 said '100% tests passed' "the test command with every stage passing"
