@@ -105,6 +105,9 @@ check "$readme" "the pause on older Windows" "Sleep($N)" "$pause_ms"
 check "$readme" "the C library the packages need" "C library $N or later" "$glibc"
 check "$windows_readme" "the window's width" "window $N characters wide" "$widest"
 check "$windows_readme" "the pace" "[Ee]very $N ms" "$pause_ms"
+# The room the test command checks for, as CONTRIBUTING.md states it.
+check "$tests/../CONTRIBUTING.md" "the build root's room" "$N GB for the build root" "$((room_root_mb / 1000))"
+check "$tests/../CONTRIBUTING.md" "a clone's room" "$N GB in the clone" "$((room_clone_mb / 1000))"
 # What the packages say of themselves, and the release's entry in the changelog.
 check "$tests/../cmake/packaging.cmake" "the pace in the packages' description" "[Ee]very $N ms" "$pause_ms"
 check "$tests/../doc/changelog" "the pace" "[Ee]very $N ms" "$pause_ms"
