@@ -18,9 +18,10 @@
 # It runs in the build root, whose reprotest's other user and host name it takes.
 # Usage: tests/reproducible.sh ANOTHER_RELEASE [EXE...]
 set -eEuo pipefail
-# A command that fails unchecked ends the run with one line naming it.
+# A command that fails unchecked ends the run with one line naming it (a subshell's, in the line of
+# the command that ran it).
 # shellcheck disable=SC2016 # expanded when it fires
-trap 'echo "FAIL: ${BASH_SOURCE[0]-$0}: line $LINENO: \`$BASH_COMMAND\` failed with status $?" >&2' ERR
+trap 'case $BASHPID in "$$") echo "FAIL: ${BASH_SOURCE[0]-$0}: line $LINENO: \`$BASH_COMMAND\` failed with status $?" >&2 ;; esac' ERR
 cd "$(dirname "$0")/.."
 [[ -f ${1-}/SHA256SUMS ]] ||
     { echo "Usage: tests/reproducible.sh ANOTHER_RELEASE (a directory with a SHA256SUMS) [EXE...]" >&2; exit 2; }

@@ -17,12 +17,13 @@ exec 9>&1
 fail() { echo "FAIL: $*" >&9; exit 1; }
 
 # In bash with errexit, a command that fails unchecked ends the script with one line that names it,
-# its line and its status, from the innermost subshell or function out: no script ends unexplained.
+# its line and its status (a subshell's, in the line of the command that ran it): no script ends
+# unexplained.
 if [ -n "${BASH_VERSION-}" ]; then
     # shellcheck disable=SC3041 # bash's own
     set -E
     # shellcheck disable=SC3047,SC2016 # bash's own, expanded when it fires
-    trap 'case $- in *e*) echo "FAIL: ${BASH_SOURCE[0]-$0}: line $LINENO: \`$BASH_COMMAND\` failed with status $?" >&9 ;; esac' ERR
+    trap 'case $-/$BASHPID in *e*/"$$") echo "FAIL: ${BASH_SOURCE[0]-$0}: line $LINENO: \`$BASH_COMMAND\` failed with status $?" >&9 ;; esac' ERR
 fi
 
 scratch=$(mktemp -d)
