@@ -71,27 +71,31 @@ done
 
 rm -rf "$scratch" build/logs
 cmake -S tests/stages -B build/stages >/dev/null
-# Every stage has a time limit of its own, and every preset's stage requires every test.
-ctest --test-dir build/stages --show-only=json-v1 | python3 -c '
+# Every stage has a time limit of its own, and every preset's stage requires every test. Each
+# stage's name, and the words its log ends with once it has passed: a workflow's "100% tests
+# passed", any other stage's "ok: ".
+stages=$(ctest --test-dir build/stages --show-only=json-v1 | python3 -c '
 import json, sys
 for test in json.load(sys.stdin)["tests"]:
-    properties = {p["name"]: p["value"] for p in test.get("properties", [])}
+    name, properties = test["name"], {p["name"]: p["value"] for p in test.get("properties", [])}
     if not 0 < properties.get("TIMEOUT", 0) <= 3600:
-        sys.exit(f"tests/run.sh: the stage {test['"'"'name'"'"']} has no time limit of at most an hour")
-    if "--workflow" in test["command"] and "SCROLLER_REQUIRE_ALL_TESTS=ON" not in properties.get("ENVIRONMENT", []):
-        sys.exit(f"tests/run.sh: the stage {test['"'"'name'"'"']} does not require every test")
-'
+        sys.exit(f"tests/run.sh: the stage {name} has no time limit of at most an hour")
+    workflow = "--workflow" in test["command"]
+    if workflow and "SCROLLER_REQUIRE_ALL_TESTS=ON" not in properties.get("ENVIRONMENT", []):
+        sys.exit(f"tests/run.sh: the stage {name} does not require every test")
+    print(name, "workflow" if workflow else "other")
+')
 # Two stages for each processor: each that keeps one busy counts for two (tests/stages).
 status=0
 ctest --test-dir build/stages --output-on-failure --parallel $((2 * $(nproc))) || status=$?
-# What each stage said it did, read from its log here, not through tests/stage.sh, which reports a
-# stage: a workflow's tests all passed, every other stage's last line says ok.
-((status != 0)) || for stage in $(ctest --test-dir build/stages -N | sed -n 's/^ *Test *#[0-9]*: //p'); do
+# What each stage said it did, read from its log here, not through tests/stage.sh, which reports
+# each stage's end to CTest.
+((status != 0)) || while read -r stage kind; do
     log=build/logs/$stage.log
-    if grep -q -- '--workflow' <<<"$(ctest --test-dir build/stages -N -V -R "^$stage\$")"; then
+    if [[ $kind == workflow ]]; then
         grep -q '^100% tests passed, 0 tests failed out of [1-9]' "$log" 2>/dev/null
     else
         [[ $(tail -n 1 "$log" 2>/dev/null) == 'ok: '* ]]
     fi || { echo "tests/run.sh: the stage $stage did not say it passed (build/in-root/logs/$stage.log)" >&2; status=1; }
-done
+done <<<"$stages"
 exit "$status"
