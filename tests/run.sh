@@ -50,9 +50,14 @@ fi
 # The build root stays as it was made: nothing a run does is kept there.
 ! touch /etc/scroller-build-root 2>/dev/null || { echo "tests/run.sh: the build root is writable" >&2; exit 1; }
 
-# FUSE, as the release check's other user opens it there.
+# FUSE, as the release check's other user opens it there; entered by the machine's root, through a
+# node of the root's own, whatever the machine's mode.
 setpriv --reuid=scroller-releaser --regid=scroller-releaser --clear-groups sh -c ': <>/dev/fuse' 2>/dev/null ||
     { echo "tests/run.sh: the build root's users cannot open /dev/fuse, which the release check needs: $prepare opens it as udev does (chmod 0666 /dev/fuse)" >&2; exit 1; }
+if [[ $(awk '{ print $1, $2, $3 }' /proc/self/uid_map) == "0 0 4294967295" && $(stat -c %a /dev/fuse) != 666 ]]; then
+    echo "tests/run.sh: the build root's /dev/fuse is the machine's, mode $(stat -c %a /dev/fuse), not a node of its own open to its users (scripts/roots.sh)" >&2
+    exit 1
+fi
 
 # Each Linux processor of the presets that the kernel does not run itself, run through QEMU's user
 # mode: registered with the kernel with the F flag, it is found from inside the build root too.
@@ -89,11 +94,14 @@ for test in json.load(sys.stdin)["tests"]:
 status=0
 ctest --test-dir build/stages --output-on-failure --parallel $((2 * $(nproc))) || status=$?
 # What each stage said it did, read from its log here, not through tests/stage.sh, which reports
-# each stage's end to CTest.
+# each stage's end to CTest, and, for a preset's, what its build was configured with.
 ((status != 0)) || while read -r stage kind; do
     log=build/logs/$stage.log
     if [[ $kind == workflow ]]; then
-        grep -q '^100% tests passed, 0 tests failed out of [1-9]' "$log" 2>/dev/null
+        # Its tests all passed, with every test required of its build.
+        grep -q '^100% tests passed, 0 tests failed out of [1-9]' "$log" 2>/dev/null &&
+            grep -q '^SCROLLER_REQUIRE_ALL_TESTS:[A-Z]*=ON$' \
+                "$(sed -n 's/^-- Build files have been written to: //p' "$log" | tail -n 1)/CMakeCache.txt"
     else
         [[ $(tail -n 1 "$log" 2>/dev/null) == 'ok: '* ]]
     fi || { echo "tests/run.sh: the stage $stage did not say it passed (build/in-root/logs/$stage.log)" >&2; status=1; }

@@ -53,13 +53,15 @@ mkdir "$copy"
 cp -r "$tests/../tests" "$tests/../cmake" "$tests/../scripts" "$tests/../CMakePresets.json" "$copy"
 rm -rf "$copy/tests/stages/fixture/build"
 cp "$copy/cmake/tools_found.cmake" "$copy/tests/stages/fixture"
-# stages_file TIMEOUT: the stages' CMakeLists.txt, each stage given TIMEOUT seconds ("" for none).
+# stages_file TIMEOUT [CMAKE]: the stages' CMakeLists.txt, each preset's stage given TIMEOUT seconds
+# ("" for none), and the CMake code given after.
 stages_file() {
     # shellcheck disable=SC2016 # CMake's own
     printf 'cmake_minimum_required(VERSION 3.25)\nproject(stages NONE)\nenable_testing()\ninclude(${CMAKE_CURRENT_SOURCE_DIR}/../../cmake/presets.cmake)\nadd_preset_stages(${CMAKE_CURRENT_SOURCE_DIR}/fixture ${CMAKE_CURRENT_SOURCE_DIR}/../../build/logs)\n' \
         >"$copy/tests/stages/CMakeLists.txt"
     # shellcheck disable=SC2016 # CMake's own
     [ -z "$1" ] || printf 'set_tests_properties(${preset_stages} PROPERTIES TIMEOUT %s)\n' "$1" >>"$copy/tests/stages/CMakeLists.txt"
+    printf '%s\n' "${2-}" >>"$copy/tests/stages/CMakeLists.txt"
 }
 stages_file ''
 ! "$copy/tests/run.sh" >"$scratch/said" 2>&1 || fail "the test command ran stages with no time limit: $(cat "$scratch/said")"
@@ -76,7 +78,11 @@ echo "ok: the test command refuses stages without a time limit, and a writable b
 ! "$copy/tests/run.sh" >"$scratch/said" 2>&1 || fail "the test command passed with a stage that fails: $(cat "$scratch/said")"
 said 'fails .*Failed' "the test command with a stage that fails"
 said 'Expected: 1, actual: 2' "the test command with a stage that fails"
-# A stage wrapper that says every stage passed: the stages' own words, in their logs, still fail it.
+# A stage wrapper that says every stage passed: the stages' own words, in their logs, still fail it,
+# a preset's and another's, which ends without its "ok: ".
+# shellcheck disable=SC2016 # CMake's own
+stages_file 600 'add_test(NAME other COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/../stage.sh ${CMAKE_CURRENT_SOURCE_DIR}/../../build/logs/other.log sh -c "echo not ok")
+set_tests_properties(other PROPERTIES TIMEOUT 60)'
 mv "$copy/tests/stage.sh" "$copy/tests/honest-stage.sh"
 # shellcheck disable=SC2016 # the wrapper's own
 printf '#!/bin/sh\n"$(dirname "$0")/honest-stage.sh" "$@"\nexit 0\n' >"$copy/tests/stage.sh"
@@ -84,9 +90,30 @@ chmod +x "$copy/tests/stage.sh"
 rm -rf "$copy/build/stages"
 ! "$copy/tests/run.sh" >"$scratch/said" 2>&1 || fail "the test command passed with a wrapper that says a failing stage passed: $(cat "$scratch/said")"
 said 'the stage fails did not say it passed' "the test command with a wrapper that says a failing stage passed"
+said 'the stage other did not say it passed' "the test command with a wrapper that says a stage without its ok passed"
 mv "$copy/tests/honest-stage.sh" "$copy/tests/stage.sh"
+stages_file 600
 rm -rf "$copy/build/stages"
 sed -i '/"fails"\|"lacks-a-tool"/d' "$copy/tests/stages/fixture/CMakePresets.json" # their presets, each on a line
 "$copy/tests/run.sh" >"$scratch/said" 2>&1 || fail "the test command failed with every stage passing: $(cat "$scratch/said")"
 said '100% tests passed' "the test command with every stage passing"
 echo "ok: the test command fails with a stage that fails, naming it, and passes with every stage passing"
+
+# What the test command checks of the host before it enters the build root, tried as if this were
+# the host (/etc without the build root's mark): binfmt_misc not mounted, and, with QEMU's
+# registrations as it would see them, too little room for build/ and the build root, on one disk.
+# Each stops it in one line.
+mkdir "$scratch/etc"
+cp -a /etc/. "$scratch/etc"
+rm "$scratch/etc/scroller-build-root"
+while IFS='|' read -r case setup expected; do
+    # shellcheck disable=SC2016 # the inner shell's own
+    ! unshare --mount bash -c 'mount --bind "$1" /etc && eval "$2" && exec "$3"' bash "$scratch/etc" "$setup" \
+        "$copy/tests/run.sh" >"$scratch/said" 2>&1 || fail "the test command went on with $case: $(cat "$scratch/said")"
+    said "$expected" "the test command with $case"
+    [ "$(wc -l <"$scratch/said")" = 1 ] || fail "the test command with $case said more than one line: $(cat "$scratch/said")"
+done <<CASES
+binfmt_misc not mounted|mount -t tmpfs none /proc/sys/fs/binfmt_misc|^tests/run.sh: binfmt_misc is not mounted here
+too little room|mount -t tmpfs none /proc/sys/fs/binfmt_misc && touch /proc/sys/fs/binfmt_misc/status /proc/sys/fs/binfmt_misc/qemu-x && mkdir -p "$copy/build" && mount -t tmpfs -o size=100m none "$copy/build" && export XDG_CACHE_HOME="$copy/build/cache"|^tests/run.sh: [0-9]* MB free on the disk of $copy/build, where this run needs $((room_clone_mb + room_root_mb)) MB
+CASES
+echo "ok: the test command stops in one line without binfmt_misc, and without room"
