@@ -121,7 +121,7 @@ TEST_P(TerminalCheck, RecognisesOnlyATerminal)
 INSTANTIATE_TEST_SUITE_P(
     Streams, TerminalCheck,
     testing::Values(StreamCase{.name = "PseudoTerminal", .open = pseudo_terminal, .terminal = true},
-                    StreamCase{.name = "RegularFile", .open = std::tmpfile, .terminal = false},
+                    StreamCase{.name = "RegularFile", .open = scratch_file, .terminal = false},
                     StreamCase{.name = "Pipe", .open = pipe_with_reader, .terminal = false},
                     StreamCase{.name = "NullDevice",
                                .open = [] { return std::fopen("/dev/null", "w"); },
@@ -171,7 +171,7 @@ TEST_P(WaitingWrite, ReportsAFailureAsMinusOneWithItsErrno)
 int file_that_takes_100_bytes()
 {
     const rlimit limit{100, 100};
-    std::FILE* const file = std::tmpfile();
+    std::FILE* const file = scratch_file();
     return file != nullptr && setrlimit(RLIMIT_FSIZE, &limit) == 0 ? fileno(file) : -1;
 }
 

@@ -99,13 +99,15 @@ void wait_for_size(int fd, long long bytes)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-// A scratch file holding `contents`, open for reading and writing from its start, gone once closed.
-int scratch_file(const std::string& contents)
+// A scratch file holding `contents`, open for reading and writing from its start, gone once closed;
+// -1 where none could be made.
+int file_holding(const std::string& contents)
 {
-    char path[] = "/tmp/scroller-test-XXXXXX";
-    const int fd = mkstemp(path);
-    unlink(path);
-    if (write(fd, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size())) {
+    std::FILE* const file = scratch_file();
+    const int fd = file != nullptr ? dup(fileno(file)) : -1;
+    if (file != nullptr)
+        std::fclose(file);
+    if (fd >= 0 && write(fd, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size())) {
         close(fd);
         return -1;
     }
@@ -124,7 +126,7 @@ OutputEnds open_output(const Run& run)
 {
     OutputEnds ends;
     switch (run.output) {
-    case Output::File: ends.scroller = scratch_file(""); break;
+    case Output::File: ends.scroller = file_holding(""); break;
     case Output::Terminal: {
         const PseudoTerminal pty = open_pseudo_terminal();
         ends = {.scroller = pty.open_terminal(), .reader = pty.primary};
@@ -193,10 +195,10 @@ std::string read_first_bytes(int reader, const Deadline& deadline)
 
 Outcome run_scroller(const Run& run)
 {
-    const Deadline deadline(time_limit);
+    Deadline deadline(time_limit);
     const Pipe err = open_pipe();
     const OutputEnds output = open_output(run);
-    const int in = scratch_file(run.input);
+    const int in = file_holding(run.input);
     if (err.read_end < 0 || output.scroller < 0 || in < 0) {
         ADD_FAILURE() << "cannot make the scroller's input and outputs";
         return {};
