@@ -19,9 +19,9 @@
 namespace {
 
 // A scratch file's handle, which a child process started next inherits.
-HANDLE inheritable(std::FILE* file)
+HANDLE handle_to_inherit(std::FILE* file)
 {
-    const auto handle =
+    auto* const handle =
         reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))); // NOLINT(performance-no-int-to-ptr)
     return SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT) != 0 ? handle
                                                                                        : INVALID_HANDLE_VALUE;
@@ -61,7 +61,7 @@ TEST(ScrollerExe, FillsAFileInWhole4096ByteBlocksOfTheExpectedBytes)
 {
     std::FILE* const scratch = scratch_file();
     ASSERT_NE(scratch, nullptr);
-    const HANDLE file = inheritable(scratch);
+    const HANDLE file = handle_to_inherit(scratch);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     const PROCESS_INFORMATION process = start_scroller({.out = file});
     ASSERT_NE(process.hProcess, nullptr) << "cannot start " << SCROLLER;
