@@ -75,7 +75,7 @@ class FileSink : public testing::Test {
 protected:
     void SetUp() override
     {
-        sink = std::tmpfile();
+        sink = scratch_file();
         ASSERT_NE(sink, nullptr);
         pauses.clear();
     }

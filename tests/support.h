@@ -1,7 +1,7 @@
 #pragma once
 
-// What the C++ tests share on every system: the pause as a duration, pipes, and the names of the
-// cases in their tables. (What only POSIX systems have is in posix/support_posix.h.)
+// What the C++ tests share on every system: the pause as a duration, scratch files, pipes, and the
+// names of the cases in their tables. (What only POSIX systems have is in posix/support_posix.h.)
 #include "figures.h"
 
 #include <chrono>
@@ -13,6 +13,14 @@
 
 // The pause after each frame.
 inline constexpr std::chrono::milliseconds pause_length{figures::pause_ms};
+
+// A new scratch file, open for reading and writing in binary from its start and gone once closed,
+// that no other process has opened or can take: on Windows, made in this user's temporary directory
+// under a name GetTempFileName made unique, and opened there for this process alone (the C run
+// time's tmpfile makes its file in the drive's root, which this user may have no right to, under a
+// name another process may take); elsewhere std::tmpfile's, which has no name. nullptr where none
+// could be made.
+std::FILE* scratch_file();
 
 // A new pipe's ends, -1 where none could be made. On Windows it is binary and holds one block.
 struct Pipe {

@@ -121,7 +121,7 @@ TEST_P(TerminalCheck, RecognisesOnlyATerminal)
 INSTANTIATE_TEST_SUITE_P(
     Streams, TerminalCheck,
     testing::Values(StreamCase{.name = "PseudoTerminal", .open = pseudo_terminal, .terminal = true},
-                    StreamCase{.name = "RegularFile", .open = std::tmpfile, .terminal = false},
+                    StreamCase{.name = "RegularFile", .open = scratch_file, .terminal = false},
                     StreamCase{.name = "Pipe", .open = pipe_with_reader, .terminal = false},
                     StreamCase{.name = "NullDevice",
                                .open = [] { return std::fopen("/dev/null", "w"); },
@@ -171,7 +171,7 @@ TEST_P(WaitingWrite, ReportsAFailureAsMinusOneWithItsErrno)
 int file_that_takes_100_bytes()
 {
     const rlimit limit{100, 100};
-    std::FILE* const file = std::tmpfile();
+    std::FILE* const file = scratch_file();
     return file != nullptr && setrlimit(RLIMIT_FSIZE, &limit) == 0 ? fileno(file) : -1;
 }
 
@@ -198,11 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
 // 400 ms, and then reads in small pieces: the output blocks, as it usually does, or not (O_NONBLOCK,
 // as some parents hand it over, where a full pipe refuses a whole block and a full terminal takes
 // part of one), frames go out in blocks or one by one, and while the writer waits alarms interrupt
-// its calls every 20 ms, or not. Every byte must arrive, in order. While watched the writer must
-// sleep: go to sleep no more often than once for each alarm it handled and a few times besides, and
-// use next to no processor time (a writer that polled with a timeout would sleep and wake at each
-// timeout; one that kept trying would use the processor whenever it got one). Both are what the
-// writer itself does, which a busy machine does not change: it only delays each wake-up.
+// its calls every 20 ms, or not. Every byte must arrive, in order, and the writer must sleep while
+// watched as slept_while_stalled says: a writer that polled with a timeout would wake at each
+// timeout, one that kept trying would make a write call whenever it got a processor.
 enum class Reader { Pipe, Terminal };
 
 struct StalledReaderCase {
@@ -213,12 +211,8 @@ struct StalledReaderCase {
     long alarm_every_us = 0;
 };
 
-// How long the test watches the writer while its reader stalls, and the most processor time the
-// writer may use meanwhile. Sleeping, it uses some tens of microseconds at each of its 20 or so
-// wake-ups, up to a hundred times more under QEMU. Retrying at once, it uses every moment it is on a
-// processor: a seventh of the 400 ms and more on two processors shared by 13 busy programs.
+// How long the test watches the writer while its reader stalls.
 constexpr std::chrono::milliseconds watched{400};
-constexpr std::chrono::milliseconds most_processor_time{20};
 
 void no_pause(int /*ms*/) {}
 
@@ -254,8 +248,7 @@ TEST_P(WaitingStream, DeliversEveryByteToAStalledReaderAndSleepsMeanwhile)
     interruptions = 0;
 
     std::string received;
-    Activity while_stalled;
-    int alarms_while_stalled = 0;
+    Stall while_stalled;
     std::thread reader([&] {
         // The alarms are for the writer.
         sigset_t alarm{};
@@ -265,11 +258,7 @@ TEST_P(WaitingStream, DeliversEveryByteToAStalledReaderAndSleepsMeanwhile)
         wait_until_still(writer); // the output is full, and the writer waits for room
         const itimerval alarms{{0, given.alarm_every_us}, {0, given.alarm_every_us}};
         setitimer(ITIMER_REAL, &alarms, nullptr);
-        const Activity before = activity_of(writer);
-        const int alarms_before = interruptions;
-        std::this_thread::sleep_for(watched);
-        while_stalled = activity_of(writer) - before;
-        alarms_while_stalled = interruptions - alarms_before;
+        while_stalled = watch_stalled(writer, watched, [] { return interruptions.load(); });
         // To the end: a terminal says EIO once its other end is closed and all is read.
         char piece[1024];
         for (ssize_t got; (got = read(read_end, piece, sizeof piece)) != 0;) {
@@ -291,16 +280,13 @@ TEST_P(WaitingStream, DeliversEveryByteToAStalledReaderAndSleepsMeanwhile)
     sigaction(SIGALRM, &previous, nullptr);
     EXPECT_EQ(received.size(), expected_stream(scroll_text).size());
     EXPECT_TRUE(received == expected_stream(scroll_text)) << "the bytes read differ from the expected frames";
-    EXPECT_LT(while_stalled.processor_time, most_processor_time)
-        << "the writer kept the processor busy while its reader stalled: " << while_stalled;
-    EXPECT_LE(while_stalled.sleeps, most_sleeps(while_stalled, alarms_while_stalled))
-        << "the writer kept waking while its reader stalled: " << while_stalled << ", "
-        << alarms_while_stalled << " alarms";
+    EXPECT_TRUE(slept_while_stalled(while_stalled, "the writer"));
     if (given.alarm_every_us != 0) {
         EXPECT_GE(interruptions.load(), 10) << "the alarms did not reach the writer";
         // Each alarm ends one of its sleeps: the count of sleeps sees them.
-        EXPECT_GE(while_stalled.sleeps, alarms_while_stalled / 2)
-            << "the sleeps the alarms ended were not counted: " << while_stalled;
+        EXPECT_GE(while_stalled.activity.sleeps, while_stalled.alarms / 2)
+            << "the sleeps the alarms ended were not counted: " << while_stalled.activity << ", "
+            << while_stalled.alarms << " alarms";
     }
 }
 

@@ -55,7 +55,7 @@ struct Outcome {
     std::string out;
     std::string err;
     // What the scroller did while the test watched it wait for its stalled reader.
-    Activity while_stalled;
+    Stall while_stalled;
     bool out_nonblocking_while_stalled = false; // whether the scroller's standard output did not block
 };
 
@@ -99,13 +99,15 @@ void wait_for_size(int fd, long long bytes)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
-// A scratch file holding `contents`, open for reading and writing from its start, gone once closed.
-int scratch_file(const std::string& contents)
+// A scratch file holding `contents`, open for reading and writing from its start, gone once closed;
+// -1 where none could be made.
+int file_holding(const std::string& contents)
 {
-    char path[] = "/tmp/scroller-test-XXXXXX";
-    const int fd = mkstemp(path);
-    unlink(path);
-    if (write(fd, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size())) {
+    std::FILE* const file = scratch_file();
+    const int fd = file != nullptr ? dup(fileno(file)) : -1;
+    if (file != nullptr)
+        std::fclose(file);
+    if (fd >= 0 && write(fd, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size())) {
         close(fd);
         return -1;
     }
@@ -124,7 +126,7 @@ OutputEnds open_output(const Run& run)
 {
     OutputEnds ends;
     switch (run.output) {
-    case Output::File: ends.scroller = scratch_file(""); break;
+    case Output::File: ends.scroller = file_holding(""); break;
     case Output::Terminal: {
         const PseudoTerminal pty = open_pseudo_terminal();
         ends = {.scroller = pty.open_terminal(), .reader = pty.primary};
@@ -164,18 +166,17 @@ Command scroller_command(const Run& run)
 
 // What the reader of a pipe or a terminal gets: all of it, or, when it stalls, nothing until the
 // scroller's output is full and the scroller waits for room, then nothing while it watches the
-// scroller wait, and then all of it in small pieces.
-std::string read_output(const Run& run, int reader, const Deadline& deadline, pid_t scroller,
-                        Outcome& outcome)
+// scroller wait, and then all of it in small pieces. The scroller's time limit starts anew after the
+// watch, which is the test's own time.
+std::string read_output(const Run& run, int reader, Deadline& deadline, pid_t scroller, Outcome& outcome)
 {
     if (run.reader_stalls_ms == 0)
         return read_to_the_end(reader, deadline);
     const std::string thread = "/proc/" + std::to_string(scroller);
     wait_until_still(thread);
-    const Activity before = activity_of(thread);
-    std::this_thread::sleep_for(std::chrono::milliseconds(run.reader_stalls_ms));
-    outcome.while_stalled = activity_of(thread) - before;
+    outcome.while_stalled = watch_stalled(thread, std::chrono::milliseconds(run.reader_stalls_ms));
     outcome.out_nonblocking_while_stalled = does_not_block(scroller, STDOUT_FILENO);
+    deadline = Deadline(time_limit);
     return read_to_the_end(reader, deadline, Reading::Slowly);
 }
 
@@ -193,10 +194,10 @@ std::string read_first_bytes(int reader, const Deadline& deadline)
 
 Outcome run_scroller(const Run& run)
 {
-    const Deadline deadline(time_limit);
+    Deadline deadline(time_limit);
     const Pipe err = open_pipe();
     const OutputEnds output = open_output(run);
-    const int in = scratch_file(run.input);
+    const int in = file_holding(run.input);
     if (err.read_end < 0 || output.scroller < 0 || in < 0) {
         ADD_FAILURE() << "cannot make the scroller's input and outputs";
         return {};
@@ -241,12 +242,9 @@ struct DeliveryCase {
 class ScrollerDelivers : public testing::TestWithParam<DeliveryCase> {};
 
 // A reader that stalls leaves the scroller asleep in the system until its output has room: nothing
-// wakes it, so it may go to sleep a few times and use a few milliseconds of the processor, where a
-// scroller that polled with a timeout would sleep and wake hundreds of times, and one that kept
-// trying would use the processor whenever it got one: on two processors shared by 13 busy programs,
-// a seventh of the 1.5 s and more. What the scroller itself does, a busy machine does not change.
-constexpr std::chrono::milliseconds most_processor_time_while_stalled{20};
-
+// wakes it (slept_while_stalled says what it may do meanwhile), where a scroller that polled with a
+// timeout would wake at each (its sped-up clock makes a timeout a thousand times shorter), and one
+// that kept trying would make a write call whenever it got a processor.
 TEST_P(ScrollerDelivers, TheWholeScrollAndExitsZero)
 {
     const Outcome outcome = run_scroller(GetParam().run);
@@ -257,10 +255,7 @@ TEST_P(ScrollerDelivers, TheWholeScrollAndExitsZero)
     EXPECT_TRUE(outcome.out == expected_stream(scroll_text)) << "the bytes differ from the expected frames";
     EXPECT_EQ(outcome.out.find('\n'), std::string::npos) << "a line feed was written";
     if (GetParam().run.reader_stalls_ms != 0) {
-        EXPECT_LT(outcome.while_stalled.processor_time, most_processor_time_while_stalled)
-            << "the scroller kept the processor busy while its reader stalled: " << outcome.while_stalled;
-        EXPECT_LE(outcome.while_stalled.sleeps, most_sleeps(outcome.while_stalled, 0))
-            << "the scroller kept waking while its reader stalled: " << outcome.while_stalled;
+        EXPECT_TRUE(slept_while_stalled(outcome.while_stalled, "the scroller"));
     }
     if (GetParam().run.nonblocking) {
         // Its open file description is shared with the parent: the scroller must not change it.

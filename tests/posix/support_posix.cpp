@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <iterator>
+#include <string_view>
 #include <thread>
 #include <unistd.h>
 
@@ -46,44 +47,45 @@ void read_frames(int fd, std::string& output, std::size_t frames,
     }
 }
 
+namespace {
+
+// The number after `name` in a /proc file of name-value lines, 0 if it has none.
+long long field_of(const std::string& file, std::string_view name)
+{
+    std::ifstream lines(file);
+    for (std::string word; lines >> word;) {
+        if (word == name) {
+            long long value = 0;
+            lines >> value;
+            return value;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
 Activity activity_of(const std::string& thread)
 {
     long long processor_ns = 0;
     std::ifstream(thread + "/schedstat") >> processor_ns; // then its time waiting for a processor
-    Activity activity{.processor_time = std::chrono::nanoseconds(processor_ns)};
-    std::ifstream status(thread + "/status");
-    for (std::string name; status >> name;) {
-        if (name == "voluntary_ctxt_switches:") {
-            status >> activity.sleeps;
-            break;
-        }
-    }
-    std::ifstream io(thread + "/io");
-    for (std::string name; io >> name;) {
-        if (name == "wchar:") {
-            io >> activity.written;
-            break;
-        }
-    }
-    return activity;
+    return {.processor_time = std::chrono::nanoseconds(processor_ns),
+            .sleeps = field_of(thread + "/status", "voluntary_ctxt_switches:"),
+            .writes = field_of(thread + "/io", "syscw:"),
+            .written = field_of(thread + "/io", "wchar:")};
 }
 
 Activity operator-(const Activity& later, const Activity& earlier)
 {
     return {later.processor_time - earlier.processor_time, later.sleeps - earlier.sleeps,
-            later.written - earlier.written};
-}
-
-long long most_sleeps(const Activity& while_stalled, long long alarms)
-{
-    return 5 + alarms + 2 * while_stalled.written;
+            later.writes - earlier.writes, later.written - earlier.written};
 }
 
 std::ostream& operator<<(std::ostream& out, const Activity& activity)
 {
     return out << std::chrono::duration_cast<std::chrono::microseconds>(activity.processor_time).count()
-               << " us on a processor, " << activity.sleeps << " sleeps, " << activity.written
-               << " bytes written";
+               << " us on a processor, " << activity.sleeps << " sleeps, " << activity.writes
+               << " write calls, " << activity.written << " bytes written";
 }
 
 void wait_until_still(const std::string& thread)
@@ -96,6 +98,57 @@ void wait_until_still(const std::string& thread)
             return;
         last = now;
     }
+}
+
+Stall watch_stalled(const std::string& thread, std::chrono::milliseconds span,
+                    const std::function<long long()>& alarms)
+{
+    const auto alarms_now = [&alarms] { return alarms ? alarms() : 0; };
+    Stall stall;
+    stall.span = span;
+    for (const Clock::time_point last_start = Clock::now() + 3 * span;;) {
+        ++stall.watches;
+        const Activity before = activity_of(thread);
+        const long long alarms_before = alarms_now();
+        const Clock::time_point start = Clock::now();
+        // Looked at every 50 ms, so that a watch in which bytes go out starts over soon.
+        bool wrote = false;
+        while (!wrote && Clock::now() - start < span) {
+            std::this_thread::sleep_for(
+                std::min<Clock::duration>(std::chrono::milliseconds(50), span - (Clock::now() - start)));
+            wrote = activity_of(thread).written != before.written;
+        }
+        stall.activity = activity_of(thread) - before;
+        stall.alarms = alarms_now() - alarms_before;
+        if (stall.activity.written == 0 || Clock::now() >= last_start)
+            return stall;
+    }
+}
+
+testing::AssertionResult slept_while_stalled(const Stall& stall, std::string_view writer)
+{
+    const Activity& did = stall.activity;
+    std::string broken;
+    const auto compare = [&broken](long long measured, long long most, const std::string& what) {
+        if (measured > most)
+            broken += "\n  " + what + ": " + std::to_string(measured) + ", more than " + std::to_string(most);
+    };
+    if (did.written != 0) {
+        return testing::AssertionFailure() << "no stall was seen: in the time of 4 spans of "
+                                           << stall.span.count() << " ms, bytes went out in each of the "
+                                           << stall.watches << " watches begun, the last: " << did;
+    }
+    compare(did.sleeps, stall.alarms + 5,
+            "sleeps, against one for each of the " + std::to_string(stall.alarms) + " alarms and 5 besides");
+    compare(did.writes, did.sleeps + 3, "write calls, against one for each of its sleeps and 3 besides");
+    const auto processor_us =
+        std::chrono::duration_cast<std::chrono::microseconds>(did.processor_time).count();
+    compare(processor_us, (did.sleeps + 5) * 1000,
+            "microseconds on a processor, against 1,000 for each of its sleeps and 5,000 besides");
+    if (broken.empty())
+        return testing::AssertionSuccess();
+    return testing::AssertionFailure() << "in " << stall.span.count() << " ms without a byte written (watch "
+                                       << stall.watches << "), " << writer << " did " << did << ":" << broken;
 }
 
 int Deadline::ms_left() const

@@ -4,6 +4,8 @@
 // and programs run in a child process within a time limit.
 #include "support.h"
 
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -33,35 +35,57 @@ void read_frames(int fd, std::string& output, std::size_t frames,
                  const std::function<void()>& after_each_read = {});
 
 // What a thread has done, as the kernel accounts it in /proc: the processor time it used, how many
-// times it went to sleep (its voluntary context switches: once for each wait a wake-up ends), and
-// the bytes its writes took. None counts the time it waited for a processor, which a busy machine
-// stretches, nor a preemption: a thread that never sleeps shows its own work, not what else the
-// machine is doing.
+// times it went to sleep (its voluntary context switches: once for each wait a wake-up ends), the
+// write calls it made, whether or not they took a byte, and the bytes they took. None counts the
+// time it waited for a processor, which a busy machine stretches, nor a preemption: a thread that
+// never sleeps shows its own work, not what else the machine is doing.
 struct Activity {
     std::chrono::nanoseconds processor_time{};
     long long sleeps = 0;
+    long long writes = 0;
     long long written = 0;
 };
 
-// The most sleeps a writer whose reader stalls may take, given what it did meanwhile: a few, and
-// one for each alarm it handled, and two for each byte it wrote (once its output had room, the wait
-// that ended with it and, after a frame, the pause). A busy machine can leave some room in the
-// output when the watch begins, by delaying the kernel's work that fills it; a writer that woke
-// for nothing, as one polling with a timeout does, writes nothing.
-long long most_sleeps(const Activity& while_stalled, long long alarms);
-
 // The activity of the thread whose directory in /proc is `thread`: /proc/PID for a process's first
-// thread, /proc/self/task/TID for one of this process's.
+// thread, /proc/self/task/TID for one of this process's. (Its write calls and bytes are the whole
+// process's for /proc/PID, whose other threads here write nothing.)
 Activity activity_of(const std::string& thread);
 Activity operator-(const Activity& later, const Activity& earlier);
-// As a test's message shows it: "<microseconds> us on a processor, <sleeps> sleeps, <bytes> bytes
-// written".
+// As a test's message shows it: "<microseconds> us on a processor, <sleeps> sleeps, <writes> write
+// calls, <bytes> bytes written".
 std::ostream& operator<<(std::ostream& out, const Activity& activity);
 
 // Waits until the thread has neither run nor slept anew for 100 ms, as a writer whose output is full
 // and who waits for room does not, but for 5 s at most: a writer that never waits still gets watched,
 // and fails.
 void wait_until_still(const std::string& thread);
+
+// What a writer did while its reader stalled: over a span in which it wrote nothing, with the alarms
+// (or whatever else the test counts) that came meanwhile.
+struct Stall {
+    std::chrono::milliseconds span{};
+    Activity activity;
+    long long alarms = 0;
+    int watches = 0; // how many were begun, this one the last
+};
+
+// Watches the writer for `span`, once wait_until_still has seen it still. A watch in which it still
+// wrote saw no stall yet: its output was not full (a busy machine had kept it from filling it), or
+// the kernel made room late (a terminal's, moving what it holds on). It starts over as soon as bytes
+// go out, until 4 spans have passed, and then the last is returned, bytes and all. `alarms` is read
+// as each watch begins and ends.
+Stall watch_stalled(const std::string& thread, std::chrono::milliseconds span,
+                    const std::function<long long()>& alarms = {});
+
+// Whether a writer slept through its reader's stall as one that waits in the system for room does.
+// In a span without a byte written, it may go to sleep once for each alarm and 5 times besides (one
+// that polls with a timeout wakes at each timeout); make one write call for each of those sleeps and
+// 3 besides (one that retries at once makes thousands, and never sleeps); and use the processor for
+// 1 ms for each sleep and 5 ms besides (one that retries uses it whenever it gets it). A wake-up
+// costs the writer a few tens of microseconds of the processor, under QEMU less than a hundred, busy
+// machine or not: an emulator or a busy machine makes the writer slower, but not ten times, and
+// adds no sleep and no write call.
+testing::AssertionResult slept_while_stalled(const Stall& stall, std::string_view writer);
 
 // A time limit, from when it is made.
 struct Deadline {

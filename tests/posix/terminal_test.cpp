@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <string_view>
@@ -62,13 +63,22 @@ std::string shell_word(std::string_view word)
     return word_in_quotes + "'";
 }
 
+// A new directory of the test's own, "" where none could be made.
+std::string own_directory()
+{
+    char path[] = "/tmp/scroller-test-XXXXXX";
+    return mkdtemp(path) != nullptr ? path : "";
+}
+
 class Terminal : public testing::Test {
 protected:
+    void SetUp() override { ASSERT_NE(directory_, "") << "cannot make a directory in /tmp"; }
+
     // A tmux server of the test's own, so it neither sees nor disturbs anyone else's sessions.
     std::string tmux(const std::string& command)
     {
-        const std::string line =
-            "env -u TMUX " + shell_word(TMUX) + " -L " + socket_ + " -f /dev/null " + command + " 2>&1";
+        const std::string line = "env -u TMUX " + shell_word(TMUX) + " -S " + shell_word(socket_) +
+                                 " -f /dev/null " + command + " 2>&1";
         std::string answer;
         if (std::FILE* pipe = popen(line.c_str(), "r")) {
             char chunk[4096];
@@ -87,12 +97,18 @@ protected:
 
     void TearDown() override
     {
+        if (directory_.empty())
+            return;
         tmux("kill-server");
+        std::remove(socket_.c_str());
         std::remove(status_file_.c_str());
+        rmdir(directory_.c_str());
     }
 
-    std::string socket_ = "scroller-test-" + std::to_string(getpid());
-    std::string status_file_ = "/tmp/" + socket_ + ".status";
+    // tmux's socket and the file the shell leaves the exit status in, where no other run's can be.
+    std::string directory_ = own_directory();
+    std::string socket_ = directory_ + "/tmux";
+    std::string status_file_ = directory_ + "/status";
 };
 
 // What the user does once the text is on the line, and what the shell and the screen show after.

@@ -9,15 +9,15 @@ shift 2
 tests=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=tests/support.sh
 . "$tests/support.sh"
-socket=scroller-console-test-$$
-on_exit() { "$tmux" -L "$socket" kill-server 2>/dev/null || true; }
+socket=$scratch/tmux # a server of the test's own, where no other run's can be
+on_exit() { "$tmux" -S "$socket" kill-server 2>/dev/null || true; }
 
 opening='Hello there, you at the terminal: settle in, this one line has tales to tell.'
 
-"$tmux" -L "$socket" -f /dev/null new-session -d -x 100 -y 5 "$* $exe"
+"$tmux" -S "$socket" -f /dev/null new-session -d -x 100 -y 5 "$* $exe"
 for _ in $(seq 400); do # at most 20 s
     sleep 0.05
-    line=$("$tmux" -L "$socket" capture-pane -p | sed -n 1p | sed 's/ *$//')
+    line=$("$tmux" -S "$socket" capture-pane -p | sed -n 1p | sed 's/ *$//')
     [ -n "$line" ] && break
 done
 

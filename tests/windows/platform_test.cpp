@@ -114,21 +114,16 @@ INSTANTIATE_TEST_SUITE_P(Ways, PauseHandles,
 
 TEST(BinaryMode, LetsALineFeedThroughUntranslated)
 {
-    char directory[MAX_PATH];
-    char path[MAX_PATH];
-    ASSERT_NE(GetTempPathA(MAX_PATH, directory), 0U);
-    ASSERT_NE(GetTempFileNameA(directory, "scr", 0, path), 0U);
-    std::FILE* file = std::fopen(path, "w"); // text mode, which would write "\r\r\n"
+    std::FILE* file = scratch_file();
     ASSERT_NE(file, nullptr);
+    _setmode(_fileno(file), _O_TEXT); // which would write "\r\r\n"
 
     set_binary_mode(file);
     std::fputs("\r\n", file);
+    std::fflush(file);
+    const long written = _filelength(_fileno(file));
     std::fclose(file);
-
-    WIN32_FILE_ATTRIBUTE_DATA written{};
-    GetFileAttributesExA(path, GetFileExInfoStandard, &written);
-    DeleteFileA(path);
-    EXPECT_EQ(written.nFileSizeLow, 2U);
+    EXPECT_EQ(written, 2);
 }
 
 // What the program writes its frames to: the C run time's standard output, made binary, as
@@ -157,7 +152,7 @@ TEST_P(ConsoleCheck, RejectsWhatIsNotAConsole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Streams, ConsoleCheck,
-                         testing::Values(StreamCase{.name = "RegularFile", .open = std::tmpfile},
+                         testing::Values(StreamCase{.name = "RegularFile", .open = scratch_file},
                                          StreamCase{.name = "Pipe", .open = pipe_with_reader},
                                          StreamCase{.name = "NullDevice",
                                                     .open = [] { return std::fopen("NUL", "w"); }}),

@@ -2,6 +2,7 @@
 #include "expected.h"
 #include "figures.h"
 #include "scroll_text.h"
+#include "support.h"
 
 #define WIN32_LEAN_AND_MEAN
 #include <windows.h>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <io.h>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -16,17 +18,13 @@
 
 namespace {
 
-// A scratch file whose handle a child process can inherit, deleted once every handle is closed.
-HANDLE scratch_file()
+// A scratch file's handle, which a child process started next inherits.
+HANDLE handle_to_inherit(std::FILE* file)
 {
-    char directory[MAX_PATH];
-    char path[MAX_PATH];
-    if (GetTempPathA(MAX_PATH, directory) == 0 || GetTempFileNameA(directory, "scr", 0, path) == 0)
-        return INVALID_HANDLE_VALUE;
-    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-    return CreateFileA(path, GENERIC_READ | GENERIC_WRITE,
-                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inheritable, CREATE_ALWAYS,
-                       FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    auto* const handle =
+        reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(file))); // NOLINT(performance-no-int-to-ptr)
+    return SetHandleInformation(handle, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT) != 0 ? handle
+                                                                                       : INVALID_HANDLE_VALUE;
 }
 
 long long size_of(HANDLE file)
@@ -61,7 +59,9 @@ PROCESS_INFORMATION start_scroller(Outputs outputs)
 // the first two 4,096-byte blocks arrive, about 10.4 s in, and then ends the run.
 TEST(ScrollerExe, FillsAFileInWhole4096ByteBlocksOfTheExpectedBytes)
 {
-    const HANDLE file = scratch_file();
+    std::FILE* const scratch = scratch_file();
+    ASSERT_NE(scratch, nullptr);
+    const HANDLE file = handle_to_inherit(scratch);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
     const PROCESS_INFORMATION process = start_scroller({.out = file});
     ASSERT_NE(process.hProcess, nullptr) << "cannot start " << SCROLLER;
@@ -87,7 +87,7 @@ TEST(ScrollerExe, FillsAFileInWhole4096ByteBlocksOfTheExpectedBytes)
     SetFilePointer(file, 0, nullptr, FILE_BEGIN);
     ReadFile(file, output.data(), static_cast<DWORD>(output.size()), &got, nullptr);
     output.resize(got);
-    CloseHandle(file);
+    std::fclose(scratch);
     EXPECT_TRUE(output == expected_stream(scroll_text).substr(0, 2 * figures::block))
         << "the first two blocks differ from the expected frames";
 }
