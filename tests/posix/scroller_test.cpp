@@ -104,10 +104,13 @@ void wait_for_size(int fd, long long bytes)
 int file_holding(const std::string& contents)
 {
     std::FILE* const file = scratch_file();
-    const int fd = file != nullptr ? dup(fileno(file)) : -1;
-    if (file != nullptr)
-        std::fclose(file);
-    if (fd >= 0 && write(fd, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size())) {
+    if (file == nullptr)
+        return -1;
+    const int fd = dup(fileno(file));
+    std::fclose(file);
+    if (fd < 0)
+        return -1;
+    if (write(fd, contents.data(), contents.size()) != static_cast<ssize_t>(contents.size())) {
         close(fd);
         return -1;
     }
