@@ -129,9 +129,10 @@ TEST_P(ScrollerOnATerminal, ShowsOnlyWindowsOfTheText)
     // The shell records the exit status in a file and then sleeps silently, so the cursor stays
     // where the scroller left it. Its trap only keeps Ctrl+C from ending the shell too: the
     // scroller starts with SIGINT at its default.
-    // Sped up 150 times, the run takes 3.8 s: time for ten looks at the screen, and more on a busy
-    // machine. The 200 looks, 50 ms apart and further where tmux answers late, give it 10 s and more:
-    // a busy machine wakes it late from each pause, so that it lasts 5 s or so, not 10.
+    // Sped up 150 times, the run takes 3.8 s: time for tens of looks at the screen, fewer on a busy
+    // machine, where tmux answers late. The 200 looks, 50 ms apart and further, give it 10 s and more:
+    // a busy machine wakes it late from each pause, so that it lasts 5 s or so, not 10. The user acts
+    // once the text has been seen three times, early in the run however slowly the looks come.
     constexpr std::size_t speedup = 150;
     const std::string script =
         R"(trap : INT; FAKETIME="$3" LD_PRELOAD="$1" "$0"; echo $? > "$2"; exec sleep 60)";
@@ -140,6 +141,7 @@ TEST_P(ScrollerOnATerminal, ShowsOnlyWindowsOfTheText)
 
     const std::string_view text{scroll_text, sizeof scroll_text - 1};
 
+    int looks = 0; // while the scroller ran
     int text_seen = 0;
     std::string status;
     std::string line;
@@ -149,16 +151,22 @@ TEST_P(ScrollerOnATerminal, ShowsOnlyWindowsOfTheText)
         std::ifstream(status_file_) >> status;
         if (!status.empty())
             break;
+        ++looks;
         // Columns past the window hold only what the terminal echoes, such as "^C".
         EXPECT_TRUE(shows_a_frame(text, line.substr(0, std::min<std::size_t>(line.size(), figures::window))))
             << "the line shows no window of the text: [" << line << "]";
         text_seen += line.empty() ? 0 : 1;
-        if (text_seen == 10 && !expected.action.empty())
+        if (text_seen == 3 && !expected.action.empty())
             tmux(expected.action);
     }
     ASSERT_EQ(status, expected.exit_status) << "the scroller did not end as expected, or not in time";
     EXPECT_EQ(tmux("display-message -p '#{pane_width}'"), expected.width_at_end + "\n");
-    EXPECT_GE(text_seen, 10) << "the text was hardly ever on the screen";
+    // Most looks while it ran saw the text: a busy machine makes them fewer, not emptier.
+    EXPECT_GE(text_seen, 3) << "the text was seen at " << text_seen << " looks of " << looks << ", not 3";
+    if (expected.runs_to_the_end) {
+        EXPECT_GE(2 * text_seen, looks) << "the text was on the screen at " << text_seen << " of the "
+                                        << looks << " looks while the scroller ran, not half";
+    }
 
     if (expected.runs_to_the_end) {
         const std::string screen = tmux("capture-pane -p");
