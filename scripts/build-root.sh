@@ -26,7 +26,7 @@ if ((EUID != 0)); then
     need "subordinate ids for $(id -un)" "sudo scripts/prepare-host.sh gives them" \
         bash -c 'for file in /etc/subuid /etc/subgid; do grep -q "^\($1\|$2\):" "$file" || exit 1; done' bash "$(id -un)" "$(id -u)"
 fi
-need "user namespaces" "sysctl kernel.unprivileged_userns_clone=1, as root (or run this as root)" \
+need "user namespaces" "a chroot allows none (a container entered with pivot_root does); where the kernel closes them to users, sysctl kernel.unprivileged_userns_clone=1, as root, or run this as root" \
     unshare "${as_root_of_namespace[@]}" --mount --pid --fork true
 
 # Its suite and packages, and the processors of the presets, each of which adds its cross compiler

@@ -3,8 +3,9 @@
 # command (sudo's, or root): Debian's mmdebstrap, uidmap and qemu-user-static; QEMU's user mode
 # registered with the kernel, with its F flag, for each processor of the presets that the kernel
 # does not run itself (as systemd registers them at boot, where it runs); and, for an ordinary user,
-# subordinate ids and FUSE open to them (as udev leaves /dev/fuse, where it runs). What is there
-# already it leaves as it is; the kernel's part lasts until the next boot.
+# subordinate ids and FUSE open to them (as udev leaves /dev/fuse, where it runs; in a container
+# given the host's /dev/fuse, that is the host's). What is there already it leaves as it is; the
+# kernel's part lasts until the next boot.
 # Usage: sudo scripts/prepare-host.sh (or, as root, scripts/prepare-host.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -19,7 +20,7 @@ if ((${#missing[@]})); then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-mountpoint -q /proc/sys/fs/binfmt_misc || mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
+[[ -e /proc/sys/fs/binfmt_misc/register ]] || mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
 for arch in $(scripts/processors.sh); do
     case $arch in # QEMU's name for it
     arm64) qemu=aarch64 ;;

@@ -29,14 +29,15 @@ if [[ ! -e /etc/scroller-build-root ]]; then
         { echo "tests/run.sh: no QEMU is registered here for the other processors' programs: $prepare registers it" >&2; exit 1; }
     # Room: in build/, and for the build root where it is still to be made, in the cache; on one
     # disk, both there.
-    mkdir -p "$cache" build
     root_mb=$room_root_mb
     ! compgen -G "$cache/build-root-*/" >/dev/null || root_mb=0
-    disk() { df -Pk "$1" | awk 'NR == 2 { print $1 }'; }
+    # The disk of a place, or of the nearest directory above it while it is still to be made.
+    df_of() { local place=$1; while [[ ! -e $place ]]; do place=$(dirname "$place"); done; df -Pk "$place"; }
+    disk() { df_of "$1" | awk 'NR == 2 { print $1 }'; }
     room() { # PLACE MB
-        local free_mb=$(($(df -Pk "$1" | awk 'NR == 2 { print $4 }') / 1024))
+        local free_mb=$(($(df_of "$1" | awk 'NR == 2 { print $4 }') / 1024))
         ((free_mb >= $2)) ||
-            { echo "tests/run.sh: $free_mb MB free on the disk of $(realpath "$1"), where this run needs $2 MB (CONTRIBUTING.md, \"Test everything\", says what takes it)" >&2; exit 1; }
+            { echo "tests/run.sh: $free_mb MB free on the disk of $(realpath -m "$1"), where this run needs $2 MB (CONTRIBUTING.md, \"Test everything\", says what takes it)" >&2; exit 1; }
     }
     if [[ $(disk build) == "$(disk "$cache")" ]]; then
         room build $((room_clone_mb + root_mb))
