@@ -161,14 +161,12 @@ TEST_P(ScrollerOnATerminal, ShowsOnlyWindowsOfTheText)
     }
     ASSERT_EQ(status, expected.exit_status) << "the scroller did not end as expected, or not in time";
     EXPECT_EQ(tmux("display-message -p '#{pane_width}'"), expected.width_at_end + "\n");
-    // Most looks while it ran saw the text: a busy machine makes them fewer, not emptier.
     EXPECT_GE(text_seen, 3) << "the text was seen at " << text_seen << " looks of " << looks << ", not 3";
-    if (expected.runs_to_the_end) {
-        EXPECT_GE(2 * text_seen, looks) << "the text was on the screen at " << text_seen << " of the "
-                                        << looks << " looks while the scroller ran, not half";
-    }
 
     if (expected.runs_to_the_end) {
+        // Most looks while it ran saw the text: a busy machine makes them fewer, not emptier.
+        EXPECT_GE(2 * text_seen, looks) << "the text was on the screen at " << text_seen << " of the "
+                                        << looks << " looks while the scroller ran, not half";
         const std::string screen = tmux("capture-pane -p");
         EXPECT_EQ(screen.find_first_not_of(" \n"), std::string::npos) << "the pane is not blank at the end:\n"
                                                                       << screen;
