@@ -138,8 +138,10 @@ testing::AssertionResult slept_while_stalled(const Stall& stall, std::string_vie
                                            << stall.span.count() << " ms, bytes went out in each of the "
                                            << stall.watches << " watches begun, the last: " << did;
     }
-    compare(did.sleeps, stall.alarms + 5,
-            "sleeps, against one for each of the " + std::to_string(stall.alarms) + " alarms and 5 besides");
+    const long long fiftieths = stall.span / std::chrono::milliseconds(50);
+    compare(did.sleeps, stall.alarms + fiftieths + 5,
+            "sleeps, against one for each of the " + std::to_string(stall.alarms) +
+                " alarms, one for each 50 ms (" + std::to_string(fiftieths) + ") and 5 besides");
     compare(did.writes, did.sleeps + 3, "write calls, against one for each of its sleeps and 3 besides");
     const auto processor_us =
         std::chrono::duration_cast<std::chrono::microseconds>(did.processor_time).count();

@@ -78,13 +78,14 @@ Stall watch_stalled(const std::string& thread, std::chrono::milliseconds span,
                     const std::function<long long()>& alarms = {});
 
 // Whether a writer slept through its reader's stall as one that waits in the system for room does.
-// In a span without a byte written, it may go to sleep once for each alarm and 5 times besides (one
-// that polls with a timeout wakes at each timeout); make one write call for each of those sleeps and
-// 3 besides (one that retries at once makes thousands, and never sleeps); and use the processor for
-// 1 ms for each sleep and 5 ms besides (one that retries uses it whenever it gets it). A wake-up
-// costs the writer a few tens of microseconds of the processor, under QEMU less than a hundred, busy
-// machine or not: an emulator or a busy machine makes the writer slower, but not ten times, and
-// adds no sleep and no write call.
+// In a span without a byte written, it may go to sleep once for each alarm, once for each 50 ms and
+// 5 times besides (one that polls with a 10 ms timeout wakes at each, five times as often; QEMU's
+// own threads, which the emulated one waits for on a busy machine, make a few); make one write
+// call for each of those sleeps and 3 besides (one that retries at once makes thousands, and never
+// sleeps); and use the processor for 1 ms for each sleep and 5 ms besides (one that retries uses it
+// whenever it gets it). A wake-up costs the writer a few tens of microseconds of the processor,
+// under QEMU less than a hundred, busy machine or not: an emulator or a busy machine makes the
+// writer slower, but not ten times, and adds no write call.
 testing::AssertionResult slept_while_stalled(const Stall& stall, std::string_view writer);
 
 // A time limit, from when it is made.
