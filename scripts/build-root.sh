@@ -3,8 +3,9 @@
 # (/src there), so that every build, test and release gives the same result on any Linux host. The
 # root is made the first time with mmdebstrap and kept in the user's cache directory for every clone
 # of the project; a change to that list, to the processors of the presets, which add their cross
-# compilers and libraries, or to how a root is made, makes it anew. It is entered read-only: a command there writes in the
-# sources, whose build/ is build/in-root/ here, and in temporary directories that go with it.
+# compilers and libraries, or to how a root is made, makes it anew. It is entered read-only: a
+# command there writes in the sources, whose build/ is build/in-root/ here, and in temporary
+# directories that go with it.
 # What it needs of the host, it checks first, and names with the command that provides it.
 # Usage: scripts/build-root.sh [COMMAND [ARGUMENT...]]   (a shell, without one)
 set -euo pipefail
