@@ -12,7 +12,7 @@ if(CPACK_GENERATOR STREQUAL "RPM")
 endif()
 # The dependencies of a .deb for another processor, as dpkg-shlibdeps reads them off the C library
 # of that processor: installed beside this machine's, or else the package of it kept where its
-# programs find their libraries (CPACK_SCROLLER_LIBRARY_ROOT, cmake/linux.cmake), unpacked.
+# programs find their libraries (CPACK_SCROLLER_LIBRARY_ROOT, cmake/platform_linux.cmake), unpacked.
 if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_SCROLLER_FOREIGN_ARCH)
     set(arch ${CPACK_SCROLLER_FOREIGN_ARCH})
     set(work ${CPACK_SCROLLER_BINARY_DIR}/dependencies)

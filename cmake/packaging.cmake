@@ -10,14 +10,15 @@ set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/sorted_archives.cmake)
 set(CPACK_SCROLLER_RELEASE_EPOCH ${release_epoch})
 set(CPACK_SCROLLER_BINARY_DIR ${PROJECT_BINARY_DIR})
 
-# A Linux build's processor as the RPM packages and the static tarballs name it: as its preset names
-# it (cmake/linux.cmake), else this machine's. (Debian's name for it is SCROLLER_ARCH, or this machine's.)
-if(NOT WIN32)
-    set(SCROLLER_CPU ${CMAKE_SYSTEM_PROCESSOR} CACHE STRING "The processor as RPM packages and static tarballs name it")
+# A build's processor as the RPM packages, the static tarballs and the zips name it: its platform's
+# (cmake/platform.cmake), else this machine's.
+if(NOT SCROLLER_CPU)
+    set(SCROLLER_CPU ${CMAKE_SYSTEM_PROCESSOR})
 endif()
 
 if(WIN32)
     set(CPACK_GENERATOR ZIP) # of what an install puts down: scroller.exe as it was built, and the license
+    set(CPACK_SYSTEM_NAME ${SCROLLER_CPU})
 elseif(SCROLLER_STATIC)
     # For any Linux of this processor: a tarball of what an install puts down, the program, its manual
     # and the license, in one folder.
@@ -25,9 +26,16 @@ elseif(SCROLLER_STATIC)
     set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-linux-${SCROLLER_CPU})
     set(CPACK_STRIP_FILES ON)
 else()
-    # What a processor's preset has cpack make (DEB, RPM or both), else a Debian package.
-    if(NOT DEFINED CPACK_GENERATOR)
-        set(CPACK_GENERATOR DEB)
+    # The packages its platform ships (DEB, RPM, both or neither), else a Debian package.
+    set(CPACK_GENERATOR DEB)
+    if(DEFINED SCROLLER_SHIPS)
+        set(CPACK_GENERATOR "")
+        foreach(kind IN ITEMS deb rpm)
+            if(kind IN_LIST SCROLLER_SHIPS)
+                string(TOUPPER ${kind} generator)
+                list(APPEND CPACK_GENERATOR ${generator})
+            endif()
+        endforeach()
     endif()
     # The program and its manual, and Debian's own copyright file and changelog, which a plain
     # install leaves out; not the plain LICENSE, which Debian's copyright file stands for.
@@ -35,20 +43,18 @@ else()
                                      "${PROJECT_BINARY_DIR};${PROJECT_NAME};debian;/")
     set(CPACK_STRIP_FILES ON)
     set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT) # scroller_<version>_<architecture>.deb
-    if(SCROLLER_ARCH)
-        set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${SCROLLER_ARCH}) # rather than this machine's
+    if(SCROLLER_PROCESSOR)
+        set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${SCROLLER_PROCESSOR}) # rather than this machine's
         execute_process(COMMAND dpkg --print-architecture OUTPUT_VARIABLE native OUTPUT_STRIP_TRAILING_WHITESPACE)
-        if(NOT SCROLLER_ARCH STREQUAL native) # whose dependencies cpack_project.cmake reads
-            set(CPACK_SCROLLER_FOREIGN_ARCH ${SCROLLER_ARCH})
+        if(NOT SCROLLER_PROCESSOR STREQUAL native) # whose dependencies cpack_project.cmake reads
+            set(CPACK_SCROLLER_FOREIGN_ARCH ${SCROLLER_PROCESSOR})
             set(CPACK_SCROLLER_LIBRARY_ROOT ${SCROLLER_LIBRARY_ROOT})
         endif()
     endif()
     set(CPACK_DEBIAN_PACKAGE_SECTION misc)
     set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON) # Depends worked out by dpkg-shlibdeps
-    # The default address is a placeholder: whoever publishes the package sets their own.
-    set(SCROLLER_MAINTAINER_EMAIL scroller@example.org CACHE STRING
-        "Contact address in the Debian package's Maintainer field (the default is a placeholder)")
-    set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${CPACK_PACKAGE_VENDOR} <${SCROLLER_MAINTAINER_EMAIL}>")
+    # Whoever signed the top entry of doc/changelog: whoever publishes a release writes its entry.
+    set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${release_maintainer}")
 
     # `cpack -G RPM` makes the RPM package, for Fedora, openSUSE and their kin, of the same build: the
     # program, its manual and the plain license (cpack_project.cmake picks the components). What it
@@ -56,7 +62,7 @@ else()
     set(CPACK_RPM_FILE_NAME RPM-DEFAULT) # scroller-<version>-1.<architecture>.rpm
     set(CPACK_RPM_PACKAGE_LICENSE MIT)
     set(CPACK_RPM_PACKAGE_GROUP Amusements/Graphics)
-    set(CPACK_RPM_PACKAGE_URL https://example.org/scroller) # a placeholder, as the Maintainer address is
+    set(CPACK_RPM_PACKAGE_URL https://example.org/scroller) # a placeholder
     set(CPACK_RPM_PACKAGE_ARCHITECTURE ${SCROLLER_CPU})
     # The top entry of doc/changelog in RPM's form: "* Sun Dec 13 2026 <maintainer> - <version>-1",
     # then its items, each "- ...". Its date and maintainer as release_date.cmake reads them.

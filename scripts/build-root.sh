@@ -2,7 +2,7 @@
 # Runs a command in the build root, the Debian that scripts/build-root.list names, in the sources
 # (/src there), so that every build, test and release gives the same result on any Linux host. The
 # root is made the first time with mmdebstrap and kept in the user's cache directory for every clone
-# of the project; a change to that list, to the processors of the presets, which add their cross
+# of the project; a change to that list, to the platforms (platforms), which add their cross
 # compilers and libraries, or to how a root is made, makes it anew. It is entered read-only: a
 # command there writes in the sources, whose build/ is build/in-root/ here, and in temporary
 # directories that go with it.
@@ -30,13 +30,17 @@ fi
 need "user namespaces" "a chroot allows none (a container entered with pivot_root does); where the kernel closes them to users, sysctl kernel.unprivileged_userns_clone=1, as root, or run this as root" \
     unshare "${as_root_of_namespace[@]}" --mount --pid --fork true
 
-# Its suite and packages, and the processors of the presets, each of which adds its cross compiler
-# and, where the suite has its packages, its C and C++ libraries and libfaketime.
+# Its suite and packages, and the platforms' processors: each Linux one adds its cross compiler and,
+# where the suite has its packages, its C and C++ libraries and libfaketime; each Windows one its
+# mingw-w64 compiler.
 mapfile -t list < <(sed 's/#.*//; /^ *$/d' "$top/scripts/build-root.list")
 read -r _ suite <<<"${list[0]}"
 read -r _ later_suite <<<"${list[1]}"
 read -r -a packages <<<"${list[*]:2}"
-mapfile -t processors < <("$top/scripts/processors.sh")
+linux=$("$top/scripts/platforms.sh" linux)
+windows=$("$top/scripts/platforms.sh" windows)
+mapfile -t processors < <(cut -d ' ' -f 2 <<<"$linux")
+for processor in $(cut -d ' ' -f 2 <<<"$windows"); do packages+=("g++-mingw-w64-${processor//_/-}"); done
 native=$(dpkg --print-architecture)
 mapfile -t architectures < <(echo "$native"; printf '%s\n' "${packages[@]}" | sed -n 's/.*:\([a-z0-9]*\)$/\1/p' | sort -u)
 # shellcheck disable=SC2016 # the root's own shell's
@@ -66,7 +70,7 @@ ln -sf ../proc/self/mounts "$1/etc/mtab"
 echo scroller-build-root >"$1/etc/hostname"
 printf "127.0.0.1 localhost\n127.0.1.1 scroller-build-root reprotest-capture-hostname\n" >"$1/etc/hosts"
 chroot "$1" useradd --system --user-group --home-dir /nonexistent --shell /usr/sbin/nologin scroller-releaser'
-key=$(printf '%s\n' "${list[@]}" "${processors[*]}" "$set_up" "$finish" "$(declare -f make_root)" | sha256sum | cut -c 1-16)
+key=$(printf '%s\n' "${list[@]}" "${packages[*]}" "${processors[*]}" "$set_up" "$finish" "$(declare -f make_root)" | sha256sum | cut -c 1-16)
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/scroller
 root=$cache/build-root-$key
 mkdir -p "$cache" "$top/build/in-root"

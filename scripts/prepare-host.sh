@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Gives this machine, as root, what the test command needs of it, for the user who runs the test
 # command (sudo's, or root): Debian's mmdebstrap, uidmap and qemu-user-static; QEMU's user mode
-# registered with the kernel, with its F flag, for each processor of the presets that the kernel
-# does not run itself (as systemd registers them at boot, where it runs); and, for an ordinary user,
+# registered with the kernel, with its F flag, for each Linux platform's processor (platforms)
+# that the kernel does not run itself (as systemd registers them at boot, where it runs); and, for an ordinary user,
 # subordinate ids and FUSE open to them (as udev leaves /dev/fuse, where it runs; in a container
 # given the host's /dev/fuse, that is the host's). What is there already it leaves as it is; the
 # kernel's part lasts until the next boot.
@@ -21,16 +21,11 @@ if ((${#missing[@]})); then
 fi
 
 [[ -e /proc/sys/fs/binfmt_misc/register ]] || mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
-for arch in $(scripts/processors.sh); do
-    case $arch in # QEMU's name for it
-    arm64) qemu=aarch64 ;;
-    armel | armhf) qemu=arm ;;
-    ppc64el) qemu=ppc64le ;;
-    *) qemu=$arch ;;
-    esac
-    conf=/usr/lib/binfmt.d/qemu-$qemu.conf
+linux=$(scripts/platforms.sh linux)
+for qemu in $(cut -d ' ' -f 5 <<<"$linux" | sort -u); do
+    conf=/usr/lib/binfmt.d/$qemu.conf
     [[ -e $conf ]] || continue # qemu-user-static has none for a processor the kernel runs itself
-    [[ -e /proc/sys/fs/binfmt_misc/qemu-$qemu ]] || cat "$conf" >/proc/sys/fs/binfmt_misc/register
+    [[ -e /proc/sys/fs/binfmt_misc/$qemu ]] || cat "$conf" >/proc/sys/fs/binfmt_misc/register
 done
 
 [[ -c /dev/fuse ]] || modprobe fuse

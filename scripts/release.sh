@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Makes the release in dist/: the source tarball; for each Linux processor of the presets
-# (cmake/linux_cpus.cmake lists them), the Debian and RPM packages its preset asks for and a tarball
-# of the static program; the 32-bit and 64-bit Windows zips; the build root's record, which names
-# the Debian and every package of the build root they were built in (scripts/build-root.sh); and
-# SHA256SUMS, signed as SHA256SUMS.asc with the OpenPGP key SCROLLER_SIGNING_KEY names, if it names
-# one, with this machine's gpg. Given presets (such as linux-s390x-release or windows-x64-release),
-# it makes the source tarball, the record and their files alone.
+# Makes the release in dist/: the source tarball; for each platform of the table (platforms), the
+# files it ships: a Linux one's Debian and RPM packages and tarball of the static program, a Windows
+# one's zip; the build root's record, which names the Debian and every package of the build root
+# they were built in (scripts/build-root.sh); and SHA256SUMS, signed as SHA256SUMS.asc with the
+# OpenPGP key SCROLLER_SIGNING_KEY names, if it names one, with this machine's gpg. Given platforms
+# (such as linux-s390x or windows-x64), it makes the source tarball, the record and their files alone.
 # Everything is built in the build root, from the source tarball, which holds exactly the files git
 # tracks (or, in an unpacked tarball with no git, the files it holds), unpacked in a scratch
-# directory, with the program-only presets, as many at a time as there are processors. dist/
+# directory, with the `platform-release` preset, as many builds at a time as CMAKE_BUILD_PARALLEL_LEVEL
+# says, else as there are processors. dist/
 # appears only once all of it is made and signed: a step that fails stops the release with one line
 # naming it, and leaves no dist/ of its own. It prints what it made, and keeps all its builds said
 # in build/in-root/release.log (build/release.log in the build root).
@@ -72,7 +72,7 @@ shift
 mkdir -p build
 log=$top/build/release.log
 : >"$log"
-mapfile -t cpus < <(cmake -P cmake/linux_cpus.cmake)
+platforms=$(scripts/platforms.sh)
 
 read -r version epoch < <(cmake -P cmake/release_date.cmake)
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$epoch}
@@ -114,42 +114,41 @@ source_tarball()
 }
 step "making the source tarball" source_tarball
 
-# What to build: given presets, or every Linux processor's and both Windows builds. Each is a
-# preset, its build directory, what cpack makes there and the cache settings it adds: a Linux
-# processor's dynamic build makes the packages its preset names, and its static build a tarball.
+# What to build: the given platforms', or every one's. Each build is a platform, its build directory
+# and the cache settings it adds: a Linux platform's dynamic build makes the packages it ships (the
+# project reads them from the table), and its static build the tarball.
 builds=()
-for cpu in "${cpus[@]}"; do
-    read -r preset _ _ packages _ <<<"$cpu"
-    [[ $packages == - ]] || builds+=("$preset build/$preset $packages")
-    builds+=("$preset build/$preset-static TGZ -D SCROLLER_STATIC=ON")
-done
-builds+=("windows-x86-release build/windows-x86-release ZIP" "windows-x64-release build/windows-x64-release ZIP")
+while read -r platform _ _ ships _; do
+    [[ $ships == tgz ]] || builds+=("$platform build/$platform-release")
+    [[ ,$ships, != *,tgz,* ]] || builds+=("$platform build/$platform-static -D SCROLLER_STATIC=ON")
+done <<<"$platforms"
 if (($#)); then
     chosen=()
     for build in "${builds[@]}"; do
-        for preset in "$@"; do [[ ${build%% *} != "$preset" ]] || chosen+=("$build"); done
+        for platform in "$@"; do [[ ${build%% *} != "$platform" ]] || chosen+=("$build"); done
     done
-    for preset in "$@"; do
-        [[ " ${chosen[*]%% *} " == *" $preset "* ]] || { echo "scripts/release.sh: no release preset $preset" >&2; exit 2; }
+    for platform in "$@"; do
+        [[ " ${chosen[*]%% *} " == *" $platform "* ]] || { echo "scripts/release.sh: no platform $platform (platforms)" >&2; exit 2; }
     done
     builds=("${chosen[@]}")
 fi
 
 step "unpacking the source tarball" tar -xzf "$made/$name.tar.gz" -C "$scratch"
 cd "$scratch/$name"
-build() # PRESET DIRECTORY GENERATORS [CACHE SETTING...]
+build() # PLATFORM DIRECTORY [CACHE SETTING...]
 {
-    step "configuring $2" cmake --preset "$1" -B "$2" "${@:4}"
+    step "configuring $2" env SCROLLER_PLATFORM="$1" cmake --preset platform-release -B "$2" "${@:3}"
     step "building $2" cmake --build "$2"
-    step "packaging $2" fakeroot cpack -G "${3//,/;}" --config "$2/CPackConfig.cmake" -B "$2"
+    step "packaging $2" fakeroot cpack --config "$2/CPackConfig.cmake" -B "$2"
 }
-# As many builds at a time as there are processors; one that fails stops the release (xargs starts
-# no other build once one has exited with 255).
+# As many builds at a time as are asked for, each with one job; one that fails stops the release
+# (xargs starts no other build once one has exited with 255).
+jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export -f build step
-export log scratch top
+export log scratch top CMAKE_BUILD_PARALLEL_LEVEL=1
 # shellcheck disable=SC2016 # the inner shell's own
 printf '%s\0' "${builds[@]}" |
-    xargs -0 -P "$(nproc)" -I '{}' bash -c 'read -r -a job <<<"$1"; build "${job[@]}" || exit 255' bash '{}' ||
+    xargs -0 -P "$jobs" -I '{}' bash -c 'read -r -a job <<<"$1"; build "${job[@]}" || exit 255' bash '{}' ||
     exit 1
 collect() { find build -maxdepth 2 -regex '.*/scroller\(_.*[.]deb\|-.*[.]rpm\|-.*-linux-.*[.]tar[.]gz\|-.*[.]zip\)' -exec cp -t "$made" {} +; }
 step "collecting the packages" collect

@@ -101,13 +101,14 @@ inside_namespaces() {
     # A read-only root's own host name, which its /etc/hosts names (set by its own hostname command:
     # the user namespace's root may set it, not write /proc's file).
     [[ $writable ]] || chroot "$root" hostname --file /etc/hostname
-    # The environment of a new login, with the project's own settings and CI's carried in. In a
+    # The environment of a new login, with the project's own settings, CI's and the number of jobs
+    # carried in. In a
     # read-only root, the home is a temporary directory too.
     local home name environment=()
     home=$(chroot "$root" getent passwd "$user" | cut -d: -f6)
     [[ $writable ]] || mount -t tmpfs -o mode=700,nosuid,nodev home "$root$home"
     for name in $(compgen -e); do
-        [[ ! $name =~ ^(SCROLLER_.*|CI|SOURCE_DATE_EPOCH)$ ]] || environment+=("$name=${!name}")
+        [[ ! $name =~ ^(SCROLLER_.*|CI|SOURCE_DATE_EPOCH|CMAKE_BUILD_PARALLEL_LEVEL|CTEST_PARALLEL_LEVEL)$ ]] || environment+=("$name=${!name}")
     done
     # The first process of the namespace, this shell, waits for COMMAND, and for whatever COMMAND
     # leaves behind.

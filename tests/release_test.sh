@@ -1,11 +1,10 @@
 #!/usr/bin/env bash
 # Checks the files of a release as users get them, against the sources they were made from:
-# - it holds a source tarball, both Windows zips and, for each Linux processor the presets name
-#   (cmake/linux_cpus.cmake), a static tarball and the Debian and RPM packages its preset asks for;
-#   every file is named for the version of doc/changelog's top entry, and so are the packages and
-#   the folders the archives hold; the .debs carry doc/changelog, the RPM packages its top entry
-#   (version, date, items), and both the license of LICENSE and the maintainer the packaging
-#   settings name;
+# - it holds a source tarball and, for each platform of the table (platforms), the files it ships,
+#   under its names; every file is named for the version of doc/changelog's top entry, and so are
+#   the packages and the folders the archives hold; the .debs carry doc/changelog, the RPM packages
+#   its top entry (version, date, items), and both the license of LICENSE and the maintainer who
+#   signed that entry;
 # - each .deb passes lintian and hardening-check, and installed and run, writes the whole expected
 #   stream (tests/posix/package_test.sh);
 # - each static tarball holds one folder with bin/scroller, its manual page and the license; its
@@ -24,31 +23,33 @@ tests=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/support.sh
 . "$tests/support.sh"
 
-# What the sources say: the version, the top entry of the changelog, the license's name and holder,
-# and the packages' contact address.
+# What the sources say: the version and the maintainer, of the changelog's top entry.
 version=$(dpkg-parsechangelog -l "$changelog" -SVersion)
-authors=$(sed -n 's/^Copyright (c) [0-9]* //p' "$license")
-email=$(sed -n 's/^ *set(SCROLLER_MAINTAINER_EMAIL \([^ ]*\) CACHE.*/\1/p' "$source/cmake/packaging.cmake")
-maintainer="$authors <$email>"
-[[ -n $version && -n $authors && -n $email ]] || fail "cannot read the version, authors or address"
+maintainer=$(dpkg-parsechangelog -l "$changelog" -SMaintainer)
+[[ -n $version && -n $maintainer ]] || fail "cannot read the version or the maintainer"
 echo "Version $version, maintainer $maintainer"
 
-# The Linux processors, each as Debian names it, as RPM and the tarballs name it, and its packages.
-mapfile -t cpus < <(cmake -P "$source/cmake/linux_cpus.cmake" | cut -d' ' -f2-4)
-expected=("scroller-$version.tar.gz" "scroller-$version.buildinfo" "scroller-$version-win32.zip" "scroller-$version-win64.zip")
-for cpu in "${cpus[@]}"; do
-    read -r arch rpm_cpu packages <<<"$cpu"
-    expected+=("scroller-$version-linux-$rpm_cpu.tar.gz")
-    [[ $packages != *DEB* ]] || expected+=("scroller_${version}_$arch.deb")
-    [[ $packages != *RPM* ]] || expected+=("scroller-$version-1.$rpm_cpu.rpm")
-done
+# Each platform's files, by what it ships, under its names.
+platforms=$("$source/scripts/platforms.sh")
+expected=("scroller-$version.tar.gz" "scroller-$version.buildinfo")
+while read -r _ processor cpu ships _ <&3; do
+    for kind in ${ships//,/ }; do
+        case $kind in
+        deb) expected+=("scroller_${version}_$processor.deb") ;;
+        rpm) expected+=("scroller-$version-1.$cpu.rpm") ;;
+        tgz) expected+=("scroller-$version-linux-$cpu.tar.gz") ;;
+        zip) expected+=("scroller-$version-$cpu.zip") ;;
+        *) fail "platforms: no kind of file $kind" ;;
+        esac
+    done
+done 3<<<"$platforms"
 files=$(find "$dist" -type f ! -name 'SHA256SUMS*' -printf '%f\n' | LC_ALL=C sort)
 [ "$files" = "$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)" ] || fail "the release holds: $files"
 [ "$(tar -tzf "$dist/scroller-$version.tar.gz" | cut -d/ -f1 | sort -u)" = "scroller-$version" ] ||
     fail "the source tarball's folder is not scroller-$version"
-for bits in 32 64; do
-    [ "$(zipinfo -1 "$dist/scroller-$version-win$bits.zip" | cut -d/ -f1 | sort -u)" = "scroller-$version-win$bits" ] ||
-        fail "the win$bits zip's folder is not scroller-$version-win$bits"
+for zip in "$dist"/*.zip; do
+    [ "$(zipinfo -1 "$zip" | cut -d/ -f1 | sort -u)" = "$(basename "$zip" .zip)" ] ||
+        fail "$(basename "$zip")'s folder is not $(basename "$zip" .zip)"
 done
 
 for deb in "$dist"/*.deb; do
@@ -88,11 +89,11 @@ for deb in "$dist"/*.deb; do
         "$architecture" || fail "$(basename "$deb")"
 done
 
-for cpu in "${cpus[@]}"; do
-    read -r arch processor _ <<<"$cpu"
-    tarball=$dist/scroller-$version-linux-$processor.tar.gz
+while read -r _ processor cpu ships _ <&3; do
+    [[ ,$ships, == *,tgz,* ]] || continue
+    tarball=$dist/scroller-$version-linux-$cpu.tar.gz
     name=$(basename "$tarball" .tar.gz)
-    [ -f "$tarball" ] || fail "no static tarball for $processor"
+    [ -f "$tarball" ] || fail "no static tarball for $cpu"
     files=$(tar -tzf "$tarball" | grep -v '/$' | sort)
     [ "$files" = "$name/bin/scroller
 $name/share/doc/scroller/LICENSE
@@ -102,7 +103,7 @@ $name/share/man/man1/scroller.1.gz" ] || fail "$(basename "$tarball") holds: $fi
     # Hardened as the packages' program is, as far as hardening-check can tell a static one: its
     # relocations read-only once made; and, where the processor's C library has the start files of a
     # static position-independent program (rcrt1.o), placed anywhere in memory and bound at start.
-    programs_of "$arch"
+    programs_of "$processor"
     grep -q GNU_RELRO <<<"$(readelf -lW "$scratch/$name/bin/scroller")" || fail "$name/bin/scroller has no read-only relocations"
     stack_not_executable "$scratch/$name/bin/scroller" "$name/bin/scroller"
     if [ "$("$gnu_type-gcc" -print-file-name=rcrt1.o)" != rcrt1.o ]; then
@@ -113,23 +114,23 @@ $name/share/man/man1/scroller.1.gz" ] || fail "$(basename "$tarball") holds: $fi
         grep -q 'statically linked' <<<"$(file -b "$scratch/$name/bin/scroller")" || fail "$name/bin/scroller is not static"
     fi
 
-    root=$scratch/$processor-root
+    root=$scratch/$cpu-root
     mkdir "$root"
     cp "$scratch/$name/bin/scroller" "$root/"
-    : >"$scratch/$processor-out" # there before the program starts, which a busy machine may delay
-    chroot "$root" /scroller >>"$scratch/$processor-out" &
+    : >"$scratch/$cpu-out" # there before the program starts, which a busy machine may delay
+    chroot "$root" /scroller >>"$scratch/$cpu-out" &
     for _ in $(seq 200); do # at most 20 s for the 5.2 s the first block takes
-        [ "$(stat -c %s "$scratch/$processor-out")" -lt "$block" ] || break
+        [ "$(stat -c %s "$scratch/$cpu-out")" -lt "$block" ] || break
         sleep 0.1
     done
     kill "$!" 2>/dev/null || true # unless it has ended already
     wait "$!" || true
-    [ "$(stat -c %s "$scratch/$processor-out")" -eq "$block" ] ||
-        fail "$name/bin/scroller wrote $(stat -c %s "$scratch/$processor-out") bytes in an empty root, not one block"
-    [ "$(sha256sum <"$scratch/$processor-out")" = "$first_block_sha256  -" ] ||
+    [ "$(stat -c %s "$scratch/$cpu-out")" -eq "$block" ] ||
+        fail "$name/bin/scroller wrote $(stat -c %s "$scratch/$cpu-out") bytes in an empty root, not one block"
+    [ "$(sha256sum <"$scratch/$cpu-out")" = "$first_block_sha256  -" ] ||
         fail "$name/bin/scroller wrote the wrong first block"
     echo "ok: $(basename "$tarball"): its static scroller writes the expected first block in an empty root"
-done
+done 3<<<"$platforms"
 
 # rpmlint as the distributions that take RPM packages set it: manual pages compressed with gzip, and
 # the license known by its SPDX name (Debian's rpmlint brings no list of its own). Left out: its
@@ -140,7 +141,7 @@ done
 printf 'Filters = ["no-signature", "no-manual-page-for-binary"]\nCompressExtension = "gz"\nValidLicenses = ["%s"]\n' \
     "$(sed -n '1s/ License$//p' "$license")" >"$scratch/rpmlint.toml"
 for rpm in "$dist"/*.rpm; do
-    arch=$(for cpu in "${cpus[@]}"; do read -r arch processor _ <<<"$cpu"; [[ $rpm != *."$processor".rpm ]] || echo "$arch"; done)
+    processor=$(awk -v rpm="$(basename "$rpm")" '"'"'rpm ~ "[.]" $3 "[.]rpm$" { print $2 }'"'"' <<<"$platforms")
     rpmlint -c "$scratch/rpmlint.toml" "$rpm" >"$scratch/rpmlint" || { cat "$scratch/rpmlint"; fail "rpmlint rejects $rpm"; }
     ! grep -E ' [EW]: ' "$scratch/rpmlint" || fail "rpmlint finds errors or warnings in $(basename "$rpm")"
     requires=$(rpm -qp --requires "$rpm" 2>/dev/null | grep -v '^rpmlib(' | sed 's/(.*//' | sort -u | tr '\n' ' ')
@@ -149,7 +150,7 @@ for rpm in "$dist"/*.rpm; do
     # The README promises it to systems with the C library the figures name, or later.
     newest=$(rpm -qp --requires "$rpm" 2>/dev/null | sed -n 's/.*(GLIBC_\([0-9.]*\)).*/\1/p' | sort -V | tail -n 1)
     dpkg --compare-versions "$newest" le "$glibc" || fail "$(basename "$rpm") needs the C library $newest"
-    root=$scratch/rpm-$arch
+    root=$scratch/rpm-$processor
     mkdir "$root"
     rpm2cpio "$rpm" | (cd "$root" && cpio -idm --quiet)
     files=$(cd "$root" && find . -type f | sort)
@@ -158,9 +159,9 @@ for rpm in "$dist"/*.rpm; do
 ./usr/share/man/man1/scroller.1.gz" ] || fail "$(basename "$rpm") holds: $files"
     cmp "$root/usr/share/doc/scroller/LICENSE" "$license" || fail "the license in $(basename "$rpm")"
     # The same build as the .deb's program, and hardened the same.
-    programs_of "$arch"
+    programs_of "$processor"
     hardened "$root/usr/bin/scroller" yes "the scroller of $(basename "$rpm")" "$gnu_type"
-    sped_up "the scroller of $(basename "$rpm")" "$(libfaketime "$arch")" \
+    sped_up "the scroller of $(basename "$rpm")" "$(libfaketime "$processor")" \
         "$root/usr/bin/scroller" >"$scratch/rpm-stream" || fail "the scroller of $(basename "$rpm") exited with $?"
     [ "$(sha256sum <"$scratch/rpm-stream")" = "$stream_sha256  -" ] ||
         fail "the scroller of $(basename "$rpm") wrote the wrong bytes"

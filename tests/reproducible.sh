@@ -95,15 +95,7 @@ diff <(sed 's/^[0-9a-f]\{64\}  //' "$release/SHA256SUMS") <(find "$release" -typ
 (cd "$release" && sha256sum --check --quiet SHA256SUMS)
 
 echo "== The release holds exactly the files the README names, in its install table and its commands"
-# A name with a <placeholder> in the install table stands for one file for each processor its row
-# names after "for": `scroller_1.0.0_<arch>.deb`, for `amd64` and `arm64`.
-named=$( (
-    grep -o 'scroller[-_][0-9][0-9A-Za-z._-]*[.]\(deb\|rpm\|tar[.]gz\|zip\|buildinfo\)' "$first/README.md"
-    awk -F'|' '$2 ~ /^ `scroller[^`]*<[a-z]+>/ {
-        count = split($2, words, "`") # the name with its placeholder, then every other word a processor
-        for (i = 4; i <= count; i += 2) { name = words[2]; sub(/<[a-z]+>/, words[i], name); print name }
-    }' "$first/README.md"
-    ) | LC_ALL=C sort -u)
+named=$(grep -o 'scroller[-_][0-9][0-9A-Za-z._-]*[.]\(deb\|rpm\|tar[.]gz\|zip\|buildinfo\)' "$first/README.md" | LC_ALL=C sort -u)
 diff <(echo "$named") <(find "$release" -type f ! -name 'SHA256SUMS*' -printf '%f\n' | LC_ALL=C sort) ||
     { echo "FAIL: the README names the files above marked <, the release holds those marked >"; exit 1; }
 
@@ -195,7 +187,7 @@ left_nothing() { # WHAT
 sleep 2
 mkdir -p "$second"
 tar -xzf "$source_tarball" -C "$second" --strip-components=1
-(cd "$second" && TMPDIR=$releases_tmp SCROLLER_SIGNING_KEY=${keys[0]} scripts/release.sh windows-x64-release)
+(cd "$second" && TMPDIR=$releases_tmp SCROLLER_SIGNING_KEY=${keys[0]} scripts/release.sh windows-x64)
 left_nothing "the release from the source tarball"
 diff <(grep -e '-win64[.]zip$' -e '[.]buildinfo$' -e "  $(basename "$source_tarball")\$" "$release/SHA256SUMS") "$second/dist/SHA256SUMS" ||
     { echo "FAIL: the release from the source tarball differs from the one from the checkout"; exit 1; }
@@ -231,7 +223,7 @@ chmod +x "$scratch/bin/gpg"
 rm -rf "$scratch/unusable"
 cp -r "$second" "$scratch/unusable"
 rm -rf "$scratch/unusable/dist"
-(cd "$scratch/unusable" && TMPDIR=$releases_tmp exec setsid scripts/release.sh windows-x64-release >/dev/null 2>&1) &
+(cd "$scratch/unusable" && TMPDIR=$releases_tmp exec setsid scripts/release.sh windows-x64 >/dev/null 2>&1) &
 killed=$!
 building=$scratch/unusable/build/release.tmp/scroller-$(cd "$second" && cmake -P cmake/release_date.cmake | cut -d ' ' -f 1)/build
 for _ in $(seq 600); do
@@ -243,7 +235,7 @@ kill -KILL -- "-$killed"
 wait "$killed" || true
 left_nothing "a release killed in the middle of its builds"
 # (One preset is enough to reach the signing at the end.)
-if (cd "$scratch/unusable" && TMPDIR=$releases_tmp PATH=$scratch/bin:$PATH SCROLLER_SIGNING_KEY=${keys[0]} scripts/release.sh windows-x64-release \
+if (cd "$scratch/unusable" && TMPDIR=$releases_tmp PATH=$scratch/bin:$PATH SCROLLER_SIGNING_KEY=${keys[0]} scripts/release.sh windows-x64 \
     >/dev/null 2>"$scratch/said"); then
     echo "FAIL: the release went on without its signature"; exit 1
 fi

@@ -14,6 +14,8 @@ prepare="sudo scripts/prepare-host.sh"
 ((EUID != 0)) || prepare=scripts/prepare-host.sh
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/scroller
 
+# A platform that ships untested stops the run at once, naming it.
+scripts/platforms.sh >/dev/null
 if [[ ! -e /etc/scroller-build-root ]]; then
     # FUSE, which reprotest's shuffled directories take: the build root's users open it as the
     # invoking user's ids, or, for root, through a node of the root's own.
@@ -60,20 +62,21 @@ if [[ $(awk '{ print $1, $2, $3 }' /proc/self/uid_map) == "0 0 4294967295" && $(
     exit 1
 fi
 
-# Each Linux processor of the presets that the kernel does not run itself, run through QEMU's user
+# Each Linux platform's programs run here, as the kernel runs them, itself or through QEMU's user
 # mode: registered with the kernel with the F flag, it is found from inside the build root too.
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
-for arch in $(scripts/processors.sh); do
-    gnu_type=$(dpkg-architecture -a "$arch" -qDEB_HOST_GNU_TYPE 2>/dev/null)
-    "$gnu_type-gcc" -static -x c -o "$scratch/$arch" - <<<'int main(void) { return 42; }'
+linux=$(scripts/platforms.sh linux)
+while read -r platform processor _ _ tests; do
+    gnu_type=$(dpkg-architecture -a "$processor" -qDEB_HOST_GNU_TYPE 2>/dev/null)
+    "$gnu_type-gcc" -static -x c -o "$scratch/$platform" - <<<'int main(void) { return 42; }'
     status=0
-    "$scratch/$arch" 2>/dev/null || status=$?
+    "$scratch/$platform" 2>/dev/null || status=$?
     ((status == 42)) || {
-        echo "tests/run.sh: $arch programs do not run here: $prepare registers QEMU's user mode for them" >&2
+        echo "tests/run.sh: $platform programs do not run here: $prepare registers $tests for them" >&2
         exit 1
     }
-done
+done <<<"$linux"
 
 rm -rf "$scratch" build/logs
 cmake -S tests/stages -B build/stages >/dev/null
@@ -91,9 +94,9 @@ for test in json.load(sys.stdin)["tests"]:
         sys.exit(f"tests/run.sh: the stage {name} does not require every test")
     print(name, "workflow" if workflow else "other")
 ')
-# Two stages for each processor: each that keeps one busy counts for two (tests/stages).
+# As many stages at once as their processors fit in this machine's (tests/stages).
 status=0
-ctest --test-dir build/stages --output-on-failure --parallel $((2 * $(nproc))) || status=$?
+ctest --test-dir build/stages --output-on-failure --parallel "$(nproc)" || status=$?
 # What each stage said it did, read from its log here, not through tests/stage.sh, which reports
 # each stage's end to CTest, and, for a preset's, what its build was configured with.
 ((status != 0)) || while read -r stage kind; do

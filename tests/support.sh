@@ -93,7 +93,7 @@ stack_not_executable() {
 }
 
 # programs_of ARCH: from now on, programs of the Debian architecture ARCH (arm64, s390x, ...) find
-# their libraries as in the builds for it (cmake/linux.cmake): Debian's multiarch ones where its C
+# their libraries as in the builds for it (cmake/platform_linux.cmake): Debian's multiarch ones where its C
 # library is installed, else those of its cross compiler's tree; and `gnu_type` is its GNU type
 # (such as s390x-linux-gnu).
 programs_of() {
@@ -108,7 +108,7 @@ programs_of() {
 
 # library_root ARCH: where the programs of the Debian architecture ARCH find their libraries when
 # its C library is not installed beside this machine's: a later Debian's, unpacked in /opt/<GNU
-# type>, else the cross compiler's own tree (cmake/linux.cmake).
+# type>, else the cross compiler's own tree (cmake/platform_linux.cmake).
 library_root() {
     library_root_type=$(dpkg-architecture -a "$1" -qDEB_HOST_GNU_TYPE 2>/dev/null)
     if [ -e "/opt/$library_root_type/usr/lib/$(dpkg-architecture -a "$1" -qDEB_HOST_MULTIARCH 2>/dev/null)/libc.so.6" ]; then

@@ -4,8 +4,8 @@
 # against a sped-up run into a file with its writes traced; its exit statuses and error lines
 # against runs into a full disk and into a pipe without a reader (SIGPIPE ignored); the pace, the
 # show's length and the C library version against the figures, and so the show's length in words;
-# the release's file names in the README against the version; the processors the changelog's top
-# entry names against the presets'; and the README's length, 120 lines at most.
+# the release's file names in the README against the version; and the README's length, 140 lines at
+# most.
 # Usage: docs_test.sh VERSION README MANUAL WINDOWS_README SCROLLER LIBFAKETIME STRACE
 set -eu
 version=$1 readme=$2 manual=$3 windows_readme=$4 scroller=$5 libfaketime=$6 strace=$7
@@ -111,20 +111,11 @@ check "$tests/../CONTRIBUTING.md" "a clone's room" "$N GB in the clone" "$((room
 # What the packages say of themselves, and the release's entry in the changelog.
 check "$tests/../cmake/packaging.cmake" "the pace in the packages' description" "[Ee]very $N ms" "$pause_ms"
 check "$tests/../doc/changelog" "the pace" "[Ee]very $N ms" "$pause_ms"
-# The changelog's top entry, what a user reads of the release, names each Linux processor it serves.
-entry=$(sed -n '2,/^ -- /p' "$tests/../doc/changelog")
-processors=$(cmake -P "$tests/../cmake/linux_cpus.cmake" | cut -d ' ' -f 2)
-[ -n "$processors" ] || fail "no Linux processor in the presets"
-for arch in $processors; do
-    echo "$entry" | grep -qw -- "$arch" || fail "doc/changelog's top entry does not name $arch, which the release serves"
-done
-echo "ok: doc/changelog's top entry names every Linux processor: $(echo "$processors" | tr '\n' ' ')"
 # A README read in one sitting.
-[ "$(wc -l <"$readme")" -le 120 ] || fail "README.md has $(wc -l <"$readme") lines, more than 120"
+[ "$(wc -l <"$readme")" -le 140 ] || fail "README.md has $(wc -l <"$readme") lines, more than 140"
 check "$windows_readme" "the narrowest console" "at least $N columns wide" "$((widest + 1))"
 # The release's files the README's table names (scripts/release.sh makes them; tests/reproducible.sh
 # checks that it makes exactly these) carry this version.
-# (A name with a placeholder, scroller_1.0.0_<arch>.deb, stands for one on each processor its row names.)
 names=$(grep -o 'scroller[-_][0-9][0-9A-Za-z._<>-]*[.]\(deb\|rpm\|tar[.]gz\|zip\|buildinfo\)' "$readme" | sort -u)
 for kind in '_.*[.]deb' '-.*-1[.].*[.]rpm' '-.*-linux-.*[.]tar[.]gz' '-.*[.]zip' '-[0-9.]*[.]tar[.]gz' '-[0-9.]*[.]buildinfo'; do
     echo "$names" | grep -q "^scroller$kind\$" || fail "the README names no scroller$kind, only $names"

@@ -176,7 +176,7 @@ TEST(ScrollerExe, NamesItsVersionProductAndAuthors)
     EXPECT_EQ(value("InternalName"), "scroller");
     EXPECT_EQ(value("CompanyName"), "The scroller authors");
     EXPECT_EQ(value("FileDescription"), SCROLLER_DESCRIPTION);
-    EXPECT_EQ(value("LegalCopyright"), "Copyright (c) 2026 The scroller authors");
+    EXPECT_EQ(value("LegalCopyright"), SCROLLER_COPYRIGHT);
     EXPECT_EQ(value("OriginalFilename"), "scroller.exe");
 }
 

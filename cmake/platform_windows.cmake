@@ -1,6 +1,8 @@
-# Cross-compiles for Windows with Debian's mingw-w64 compilers. The including toolchain file sets
-# MINGW_TRIPLE and CMAKE_SYSTEM_PROCESSOR first.
+# Windows on the processor mingw-w64 calls SCROLLER_PROCESSOR (i686, x86_64), built with Debian's
+# mingw-w64 cross compiler for it (package g++-mingw-w64-<processor>, _ as -).
 set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR ${SCROLLER_PROCESSOR})
+set(MINGW_TRIPLE ${SCROLLER_PROCESSOR}-w64-mingw32)
 # The POSIX-thread variants, whose C++ library has the std::mutex GoogleTest needs.
 set(CMAKE_C_COMPILER ${MINGW_TRIPLE}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${MINGW_TRIPLE}-g++-posix)

@@ -1,16 +1,12 @@
-# Linux on the processor Debian calls SCROLLER_ARCH (arm64, s390x, ...), built with Debian's cross
-# compiler for it (package g++-<GNU type>, such as g++-s390x-linux-gnu). Its programs run here as
-# the kernel runs them, through QEMU's user mode registered with binfmt_misc where the kernel does not
-# run them itself (CONTRIBUTING.md says how).
-set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SCROLLER_ARCH)
-if(NOT SCROLLER_ARCH)
-    message(FATAL_ERROR "cmake/linux.cmake builds for the processor SCROLLER_ARCH names, as Debian names it: none is named")
-endif()
+# Linux on the processor Debian calls SCROLLER_PROCESSOR (arm64, s390x, ...), built with Debian's
+# cross compiler for it (package g++-<GNU type>, such as g++-s390x-linux-gnu). Its programs run here
+# as the kernel runs them, through QEMU's user mode registered with binfmt_misc where the kernel does
+# not run them itself (scripts/prepare-host.sh).
 foreach(name IN ITEMS GNU_TYPE GNU_CPU MULTIARCH)
-    execute_process(COMMAND dpkg-architecture -a ${SCROLLER_ARCH} -qDEB_HOST_${name}
+    execute_process(COMMAND dpkg-architecture -a ${SCROLLER_PROCESSOR} -qDEB_HOST_${name}
                     OUTPUT_VARIABLE ${name} OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET RESULT_VARIABLE status)
     if(NOT status EQUAL 0)
-        message(FATAL_ERROR "dpkg-architecture (package dpkg-dev) does not know the processor ${SCROLLER_ARCH}")
+        message(FATAL_ERROR "dpkg-architecture (package dpkg-dev) does not know the processor ${SCROLLER_PROCESSOR}")
     endif()
 endforeach()
 
