@@ -102,8 +102,7 @@ inside_namespaces() {
     # the user namespace's root may set it, not write /proc's file).
     [[ $writable ]] || chroot "$root" hostname --file /etc/hostname
     # The environment of a new login, with the project's own settings, CI's and the number of jobs
-    # carried in. In a
-    # read-only root, the home is a temporary directory too.
+    # carried in. In a read-only root, the home is a temporary directory too.
     local home name environment=()
     home=$(chroot "$root" getent passwd "$user" | cut -d: -f6)
     [[ $writable ]] || mount -t tmpfs -o mode=700,nosuid,nodev home "$root$home"
