@@ -39,8 +39,8 @@ read -r _ later_suite <<<"${list[1]}"
 read -r -a packages <<<"${list[*]:2}"
 linux=$("$top/scripts/platforms.sh" linux)
 windows=$("$top/scripts/platforms.sh" windows)
-mapfile -t processors < <(cut -d ' ' -f 2 <<<"$linux")
-for processor in $(cut -d ' ' -f 2 <<<"$windows"); do packages+=("g++-mingw-w64-${processor//_/-}"); done
+mapfile -t processors < <(cut -s -d " " -f 2 <<<"$linux")
+while read -r _ processor _; do [[ -z $processor ]] || packages+=("g++-mingw-w64-${processor//_/-}"); done <<<"$windows"
 native=$(dpkg --print-architecture)
 mapfile -t architectures < <(echo "$native"; printf '%s\n' "${packages[@]}" | sed -n 's/.*:\([a-z0-9]*\)$/\1/p' | sort -u)
 # shellcheck disable=SC2016 # the root's own shell's

@@ -8,7 +8,7 @@ set -eu
 awk -v kind="${1-}" '
 /^#/ || NF == 0 { next }
 NF != 5 {
-    printf "scripts/platforms.sh: platforms, line %d, has %d fields, not 5 (platform processor cpu ships tests)\n", NR, NF >"/dev/stderr"
+    printf "scripts/platforms.sh: %s (platforms, line %d) has %d fields, not 5: platform processor cpu ships tests\n", $1, NR, NF >"/dev/stderr"
     failed = 1; exit 1
 }
 $5 !~ /^(qemu-[a-z0-9_]+|wine|wine64)$/ {

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Gives this machine, as root, what the test command needs of it, for the user who runs the test
-# command (sudo's, or root): Debian's mmdebstrap, uidmap and qemu-user-static; QEMU's user mode
-# registered with the kernel, with its F flag, for each Linux platform's processor (platforms)
-# that the kernel does not run itself (as systemd registers them at boot, where it runs); and, for an ordinary user,
-# subordinate ids and FUSE open to them (as udev leaves /dev/fuse, where it runs; in a container
-# given the host's /dev/fuse, that is the host's). What is there already it leaves as it is; the
-# kernel's part lasts until the next boot.
+# command (sudo's, or root): Debian's mmdebstrap (which makes the roots), uidmap (which maps an
+# ordinary user's subordinate ids) and qemu-user-static; QEMU's user mode registered with the
+# kernel, with its F flag, for each Linux platform's processor (platforms) that the kernel does not
+# run itself (as systemd registers them at boot, where it runs), binfmt_misc mounted where it is
+# not (a container's registrations are the host's); and, for an ordinary user, subordinate ids and
+# FUSE open to them (as udev leaves /dev/fuse, where it runs; reprotest's shuffled directories take
+# it; in a container given the host's /dev/fuse, that is the host's). What is there already it
+# leaves as it is; the kernel's part lasts until the next boot.
 # Usage: sudo scripts/prepare-host.sh (or, as root, scripts/prepare-host.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -22,11 +24,11 @@ fi
 
 [[ -e /proc/sys/fs/binfmt_misc/register ]] || mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
 linux=$(scripts/platforms.sh linux)
-for qemu in $(cut -d ' ' -f 5 <<<"$linux" | sort -u); do
+while read -r _ _ _ _ qemu; do
     conf=/usr/lib/binfmt.d/$qemu.conf
     [[ -e $conf ]] || continue # qemu-user-static has none for a processor the kernel runs itself
     [[ -e /proc/sys/fs/binfmt_misc/$qemu ]] || cat "$conf" >/proc/sys/fs/binfmt_misc/register
-done
+done <<<"$linux"
 
 [[ -c /dev/fuse ]] || modprobe fuse
 user=${SUDO_USER:-root}

@@ -6,10 +6,10 @@
 #include <fcntl.h>
 #include <io.h>
 
-// Sleep wakes on the system timer's tick, so Sleep(100) may end early or late by up to a tick
-// (README.md, "Platforms and pace", gives the figures). A high-resolution waitable timer (Windows 10
-// 1803 and later) wakes when asked, without changing the tick for the whole system as
-// timeBeginPeriod would. One is made for each pause and closed after it: the run holds nothing
+// The pause's design, told here alone. Sleep wakes on the system timer's tick (15.625 ms unless some
+// program asks for a finer one, by Microsoft's account), so Sleep(100) may end early or late by up
+// to a tick. A high-resolution waitable timer (Windows 10 1803 and later) wakes when asked, without
+// changing the tick for the whole system as timeBeginPeriod would. One is made for each pause and closed after it: the run holds nothing
 // between steps, and where none can be had (an older Windows refuses the flag, or handles have run
 // out) only that pause falls back to Sleep.
 void pause_ms(int ms)

@@ -141,7 +141,7 @@ done 3<<<"$platforms"
 printf 'Filters = ["no-signature", "no-manual-page-for-binary"]\nCompressExtension = "gz"\nValidLicenses = ["%s"]\n' \
     "$(sed -n '1s/ License$//p' "$license")" >"$scratch/rpmlint.toml"
 for rpm in "$dist"/*.rpm; do
-    processor=$(awk -v rpm="$(basename "$rpm")" '"'"'rpm ~ "[.]" $3 "[.]rpm$" { print $2 }'"'"' <<<"$platforms")
+    processor=$(awk -v rpm="$(basename "$rpm")" 'rpm ~ "[.]" $3 "[.]rpm$" { print $2 }' <<<"$platforms")
     rpmlint -c "$scratch/rpmlint.toml" "$rpm" >"$scratch/rpmlint" || { cat "$scratch/rpmlint"; fail "rpmlint rejects $rpm"; }
     ! grep -E ' [EW]: ' "$scratch/rpmlint" || fail "rpmlint finds errors or warnings in $(basename "$rpm")"
     requires=$(rpm -qp --requires "$rpm" 2>/dev/null | grep -v '^rpmlib(' | sed 's/(.*//' | sort -u | tr '\n' ' ')

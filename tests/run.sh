@@ -68,6 +68,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 linux=$(scripts/platforms.sh linux)
 while read -r platform processor _ _ tests; do
+    [[ -n $platform ]] || continue # no Linux platform
     gnu_type=$(dpkg-architecture -a "$processor" -qDEB_HOST_GNU_TYPE 2>/dev/null)
     "$gnu_type-gcc" -static -x c -o "$scratch/$platform" - <<<'int main(void) { return 42; }'
     status=0
