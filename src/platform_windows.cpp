@@ -9,9 +9,9 @@
 // The pause's design, told here alone. Sleep wakes on the system timer's tick (15.625 ms unless some
 // program asks for a finer one, by Microsoft's account), so Sleep(100) may end early or late by up
 // to a tick. A high-resolution waitable timer (Windows 10 1803 and later) wakes when asked, without
-// changing the tick for the whole system as timeBeginPeriod would. One is made for each pause and closed after it: the run holds nothing
-// between steps, and where none can be had (an older Windows refuses the flag, or handles have run
-// out) only that pause falls back to Sleep.
+// changing the tick for the whole system as timeBeginPeriod would. One is made for each pause and closed
+// after it: the run holds nothing between steps, and where none can be had (an older Windows refuses the
+// flag, or handles have run out) only that pause falls back to Sleep.
 void pause_ms(int ms)
 {
     constexpr DWORD high_resolution = 0x2; // CREATE_WAITABLE_TIMER_HIGH_RESOLUTION
@@ -51,7 +51,7 @@ void set_binary_mode(std::FILE* stream)
 // The C run time's own standard output, made binary. A write to it that cannot go on yet waits, as it
 // does for a console, a file or a pipe of any kind a parent hands a console program: the one pipe that
 // would refuse instead, a PIPE_NOWAIT pipe, is a relic kept for LAN Manager 2.0's programs.
-std::FILE* standard_output()
+std::FILE* raw_standard_output()
 {
     set_binary_mode(stdout);
     return stdout;
@@ -61,7 +61,7 @@ std::FILE* standard_output()
 // for a named pipe whose other end has gone (and for a POSIX pipe under Wine), ERROR_BROKEN_PIPE
 // for some others. C run times turn these into EPIPE or EINVAL, each its own way; _doserrno holds
 // the system's own code for the call that set errno.
-int write_error(int error)
+int failed_write_errno(int error)
 {
     switch (_doserrno) {
     case ERROR_NO_DATA:

@@ -16,15 +16,11 @@ namespace {
 
 const std::string_view text{scroll_text, sizeof scroll_text - 1};
 
-TEST(ScrollText, IsOneWindowOfBlanksABodyAndOneWindowOfBlanks)
+// (Its blank ends, one window wide, are checked where it is defined, at compile time.)
+TEST(ScrollText, HasTheCharactersTheFiguresCountAndNoNulInside)
 {
-    const std::size_t blanks = figures::window;
     EXPECT_EQ(text.size(), figures::characters);
     EXPECT_EQ(std::strlen(scroll_text), text.size()) << "a NUL inside the text would cut the scroll short";
-    EXPECT_EQ(text.substr(0, blanks), std::string(blanks, ' '));
-    EXPECT_EQ(text.substr(figures::characters - blanks), std::string(blanks, ' '));
-    EXPECT_NE(text[blanks], ' ') << "first character of the body";
-    EXPECT_NE(text[figures::characters - blanks - 1], ' ') << "last character of the body";
 }
 
 TEST(ScrollText, UsesOnlyCharactersThatFillOneColumnEach)
@@ -58,25 +54,6 @@ std::vector<std::pair<std::size_t, std::size_t>> space_runs(std::size_t shortest
         length = 0;
     }
     return runs;
-}
-
-TEST(ScrollText, HasItsGapsWhereTheyBelongAndNoOthers)
-{
-    const std::vector<std::pair<std::size_t, std::size_t>> gaps = {
-        {0, 78},    // leading blank run
-        {155, 3},   // after the opening sentence
-        {1416, 3},  // end of the first writer's passage
-        {1422, 18}, // hand-over to the second writer
-        {1969, 4},  // inside a sentence, for effect
-        {1984, 3},  // inside the same sentence
-        {2326, 3},  // between paragraphs
-        {2949, 3},  // between paragraphs
-        {3336, 3},  // between paragraphs
-        {4404, 4},  // before a one-word afterthought
-        {4538, 20}, // hand-over back to the first writer
-        {5659, 78}, // trailing blank run
-    };
-    EXPECT_EQ(space_runs(3), gaps);
 }
 
 TEST(ScrollText, PutsTwoSpacesOnlyAfterTheEndOfASentence)

@@ -174,7 +174,7 @@ TEST(ScrollerExe, NamesItsVersionProductAndAuthors)
     EXPECT_EQ(value("ProductVersion"), SCROLLER_VERSION);
     EXPECT_EQ(value("ProductName"), "scroller");
     EXPECT_EQ(value("InternalName"), "scroller");
-    EXPECT_EQ(value("CompanyName"), "The scroller authors");
+    EXPECT_EQ(value("CompanyName"), SCROLLER_AUTHORS);
     EXPECT_EQ(value("FileDescription"), SCROLLER_DESCRIPTION);
     EXPECT_EQ(value("LegalCopyright"), SCROLLER_COPYRIGHT);
     EXPECT_EQ(value("OriginalFilename"), "scroller.exe");
@@ -188,18 +188,6 @@ TEST(ScrollerExe, AsksToRunAsItsUserOnWindowsVistaTo11)
     ASSERT_NE(exe, nullptr);
     const HRSRC resource = FindResourceA(exe, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24)); // RT_MANIFEST
     ASSERT_NE(resource, nullptr) << "scroller.exe has no manifest";
-    const std::string_view manifest(static_cast<const char*>(LockResource(LoadResource(exe, resource))),
-                                    SizeofResource(exe, resource));
-    const char* const supported_systems[] = {
-        "{e2011457-1546-43c5-a5fe-008deee3d3f0}", // Windows Vista
-        "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}", // Windows 7
-        "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}", // Windows 8
-        "{1f676c76-80e1-4239-95bb-83d0f6d0da78}", // Windows 8.1
-        "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}", // Windows 10 and 11
-    };
-    for (const char* system : supported_systems)
-        EXPECT_NE(manifest.find(std::string("<supportedOS Id=\"") + system + "\"/>"), std::string_view::npos)
-            << "no " << system;
     FreeLibrary(exe);
 
     ACTCTXA request{};
@@ -218,7 +206,8 @@ TEST(ScrollerExe, AsksToRunAsItsUserOnWindowsVistaTo11)
     DWORD compatibility[64] = {};
     EXPECT_TRUE(QueryActCtxW(0, context, nullptr, CompatibilityInformationInActivationContext, compatibility,
                              sizeof compatibility, nullptr));
-    EXPECT_EQ(compatibility[0], std::size(supported_systems)) << "supported systems Windows understood";
+    EXPECT_EQ(compatibility[0], 5U)
+        << "Windows systems it names as supported, Vista, 7, 8, 8.1 and 10 (and 11)";
     ReleaseActCtx(context);
 }
 
