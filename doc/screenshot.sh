@@ -8,15 +8,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-missing-packages.sh cmake g++ tmux imagemagick fonts-dejavu-core
-cmake --preset release >/dev/null
-cmake --build --preset release >/dev/null
+cmake --preset program >/dev/null
+cmake --build --preset program >/dev/null
 
 columns=90 rows=4 start_s=25 watch_s=4
 scratch=$(mktemp -d)
 tmux=(tmux -L "scroller-screenshot-$$" -f /dev/null)
 trap '"${tmux[@]}" kill-server 2>/dev/null || true; rm -rf "$scratch"' EXIT
 "${tmux[@]}" new-session -d -x "$columns" -y "$rows" \
-    'printf "~/scroller\$ build/release/scroller\n"; build/release/scroller; sleep 60'
+    'printf "~/scroller\$ build/program/scroller\n"; build/program/scroller; sleep 60'
 sleep "$start_s"
 
 # Every distinct screen, with the cursor's place as its last line and the time it appeared.

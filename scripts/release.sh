@@ -7,7 +7,7 @@
 # (such as linux-s390x or windows-x64), it makes the source tarball, the record and their files alone.
 # Everything is built in the build root, from the source tarball, which holds exactly the files git
 # tracks (or, in an unpacked tarball with no git, the files it holds), unpacked in a scratch
-# directory, with the `platform-release` preset, as many builds at a time as CMAKE_BUILD_PARALLEL_LEVEL
+# directory, with the `platform-program` preset, as many builds at a time as CMAKE_BUILD_PARALLEL_LEVEL
 # says, else as there are processors. dist/
 # appears only once all of it is made and signed: a step that fails stops the release with one line
 # naming it, and leaves no dist/ of its own. It prints what it made, and keeps all its builds said
@@ -119,7 +119,7 @@ step "making the source tarball" source_tarball
 # project reads them from the table), and its static build the tarball.
 builds=()
 while read -r platform _ _ ships _; do
-    [[ $ships == tgz ]] || builds+=("$platform build/$platform-release")
+    [[ $ships == tgz ]] || builds+=("$platform build/$platform")
     [[ ,$ships, != *,tgz,* ]] || builds+=("$platform build/$platform-static -D SCROLLER_STATIC=ON")
 done <<<"$platforms"
 if (($#)); then
@@ -137,7 +137,7 @@ step "unpacking the source tarball" tar -xzf "$made/$name.tar.gz" -C "$scratch"
 cd "$scratch/$name"
 build() # PLATFORM DIRECTORY [CACHE SETTING...]
 {
-    step "configuring $2" env SCROLLER_PLATFORM="$1" cmake --preset platform-release -B "$2" "${@:3}"
+    step "configuring $2" env SCROLLER_PLATFORM="$1" cmake --preset platform-program -B "$2" "${@:3}"
     step "building $2" cmake --build "$2"
     step "packaging $2" fakeroot cpack --config "$2/CPackConfig.cmake" -B "$2"
 }

@@ -114,12 +114,12 @@ readme)
     loop=$(block CONTRIBUTING.md loop)
     sources root
     step "README.md's packages" root "$packages"
-    [[ $command == *" && build/release/scroller" ]] || fail "README.md's build command no longer runs build/release/scroller"
-    step "README.md's build" root "cd scroller && ${command% && build/release/scroller}"
+    [[ $command == *" && build/program/scroller" ]] || fail "README.md's build command no longer runs build/program/scroller"
+    step "README.md's build" root "cd scroller && ${command% && build/program/scroller}"
     manual=$(grep -o 'man -l [^`]*' README.md | cut -d ' ' -f 3)
     [[ -f $(copied "/root/scroller/$manual") ]] || fail "README.md reads the manual page at $manual, which the build does not leave"
     sped_up "the program README.md builds on Debian $version" "$(libfaketime "$(dpkg --print-architecture)")" \
-        "$(copied /root/scroller/build/release/scroller)" >"$scratch/stream"
+        "$(copied /root/scroller/build/program/scroller)" >"$scratch/stream"
     [[ $(sha256sum <"$scratch/stream") == "$stream_sha256  -" ]] ||
         fail "the program README.md builds on Debian $version does not write the pinned stream"
     # README.md's packages bring no GoogleTest: there, CONTRIBUTING.md's loop stops at once, saying
@@ -136,7 +136,7 @@ windows)
     sources root
     step "README.md's packages for Windows" root "$packages"
     step "README.md's Windows build" root "cd scroller && $command"
-    cp "$(copied /root/scroller/build/windows-x86-release/scroller.exe)" "$here/debian-$version-scroller.exe"
+    cp "$(copied /root/scroller/build/windows-x86-program/scroller.exe)" "$here/debian-$version-scroller.exe"
     echo "ok: README.md's packages and build command for Windows on a fresh Debian $version ($((SECONDS - started)) s)"
     ;;
 contributing)

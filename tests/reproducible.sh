@@ -155,7 +155,7 @@ echo "== The source tarball holds exactly the files git tracks, and so does CPac
 tracked=$(cd "$first" && git ls-files | LC_ALL=C sort)
 [ "$(tar -tzf "$source_tarball" | sed 's,^[^/]*/,,' | LC_ALL=C sort)" = "$tracked" ] ||
     { echo "FAIL: the source tarball does not hold exactly the files git tracks"; exit 1; }
-(cd "$first" && cmake --preset release >/dev/null && cpack --config build/release/CPackSourceConfig.cmake >/dev/null)
+(cd "$first" && cmake --preset program >/dev/null && cpack --config build/program/CPackSourceConfig.cmake >/dev/null)
 [ "$(tar -tzf "$first"/scroller-*.tar.gz | grep -v '/$' | sed 's,^[^/]*/,,' | LC_ALL=C sort)" = "$tracked" ] ||
     { echo "FAIL: CPack's source package does not hold exactly the files git tracks"; exit 1; }
 
