@@ -4,7 +4,7 @@
 set(CPACK_PACKAGE_VENDOR "${SCROLLER_AUTHORS}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION "A small console program that plays one built-in text as a horizontal
-scroller on a single line of the terminal, one character every 100 ms.")
+scroller on a single line of the terminal, one character every ${figure_pause_ms} ms.")
 set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_CURRENT_LIST_DIR}/cpack_project.cmake)
 set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/sorted_archives.cmake)
 set(CPACK_SCROLLER_RELEASE_EPOCH ${release_epoch})

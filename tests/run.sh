@@ -31,7 +31,7 @@ if [[ ! -e /etc/scroller-build-root ]]; then
         { echo "tests/run.sh: no QEMU is registered here for the other processors' programs: $prepare registers it" >&2; exit 1; }
     # Room: in build/, and for the build root where it is still to be made, in the cache; on one
     # disk, both there.
-    root_mb=$room_root_mb
+    root_mb=$((room_root_gb * 1000))
     ! compgen -G "$cache/build-root-*/" >/dev/null || root_mb=0
     # The disk of a place, or of the nearest directory above it while it is still to be made.
     df_of() { local place=$1; while [[ ! -e $place ]]; do place=$(dirname "$place"); done; df -Pk "$place"; }
@@ -42,9 +42,9 @@ if [[ ! -e /etc/scroller-build-root ]]; then
             { echo "tests/run.sh: $free_mb MB free on the disk of $(realpath -m "$1"), where this run needs $2 MB (CONTRIBUTING.md, \"Test everything\", says what takes it)" >&2; exit 1; }
     }
     if [[ $(disk build) == "$(disk "$cache")" ]]; then
-        room build $((room_clone_mb + root_mb))
+        room build $((room_clone_gb * 1000 + root_mb))
     else
-        room build "$room_clone_mb"
+        room build $((room_clone_gb * 1000))
         room "$cache" "$root_mb"
     fi
     exec scripts/build-root.sh tests/run.sh

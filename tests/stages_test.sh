@@ -90,7 +90,7 @@ while IFS='|' read -r case setup expected; do
     [ "$(wc -l <"$scratch/said")" = 1 ] || fail "the test command with $case said more than one line: $(cat "$scratch/said")"
 done <<CASES
 binfmt_misc not mounted|mount -t tmpfs none /proc/sys/fs/binfmt_misc|^tests/run.sh: binfmt_misc is not mounted here
-too little room|mount -t tmpfs none /proc/sys/fs/binfmt_misc && touch /proc/sys/fs/binfmt_misc/status /proc/sys/fs/binfmt_misc/qemu-x && mkdir -p "$copy/build" && mount -t tmpfs -o size=100m none "$copy/build" && export XDG_CACHE_HOME="$copy/build/cache"|^tests/run.sh: [0-9]* MB free on the disk of $copy/build, where this run needs $((room_clone_mb + room_root_mb)) MB
+too little room|mount -t tmpfs none /proc/sys/fs/binfmt_misc && touch /proc/sys/fs/binfmt_misc/status /proc/sys/fs/binfmt_misc/qemu-x && mkdir -p "$copy/build" && mount -t tmpfs -o size=100m none "$copy/build" && export XDG_CACHE_HOME="$copy/build/cache"|^tests/run.sh: [0-9]* MB free on the disk of $copy/build, where this run needs $(((room_clone_gb + room_root_gb) * 1000)) MB
 CASES
 echo "ok: the test command stops in one line without binfmt_misc, and without room"
 
