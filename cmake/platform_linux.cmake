@@ -21,17 +21,12 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# Its programs load the C and C++ libraries of Debian's multiarch where that C library is installed
-# here (the build root has it for each processor Debian 12 has packages for); else QEMU finds them,
-# and their dynamic linker, under SCROLLER_LIBRARY_ROOT: a later Debian's, unpacked in
-# /opt/<GNU type> (the build root has them for riscv64), or the cross compiler's own tree. That is
-# then the environment every test runs them in. (The kernel runs them: what CMake takes for an emulator only
-# gives them that environment.)
-if(NOT EXISTS /lib/${MULTIARCH}/libc.so.6)
-    set(SCROLLER_LIBRARY_ROOT /usr/${GNU_TYPE})
-    if(EXISTS /opt/${GNU_TYPE}/usr/lib/${MULTIARCH}/libc.so.6)
-        set(SCROLLER_LIBRARY_ROOT /opt/${GNU_TYPE})
-    endif()
+# Where its programs find their libraries, unless this machine's loader finds them, as
+# scripts/library-root.sh gives it: every test then runs them with it, as QEMU_LD_PREFIX. (The
+# kernel runs them: what CMake takes for an emulator only gives them that environment.)
+execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scripts/library-root.sh ${SCROLLER_PROCESSOR}
+                OUTPUT_VARIABLE SCROLLER_LIBRARY_ROOT OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)
+if(SCROLLER_LIBRARY_ROOT)
     set(SCROLLER_RUN_ENVIRONMENT QEMU_LD_PREFIX=${SCROLLER_LIBRARY_ROOT})
 endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR env ${SCROLLER_RUN_ENVIRONMENT})

@@ -93,28 +93,16 @@ stack_not_executable() {
 }
 
 # programs_of ARCH: from now on, programs of the Debian architecture ARCH (arm64, s390x, ...) find
-# their libraries as in the builds for it (cmake/platform_linux.cmake): Debian's multiarch ones where its C
-# library is installed, else those of its cross compiler's tree; and `gnu_type` is its GNU type
+# their libraries as in the builds for it (scripts/library-root.sh); and `gnu_type` is its GNU type
 # (such as s390x-linux-gnu).
 programs_of() {
     # shellcheck disable=SC2034 # the caller's
     gnu_type=$(dpkg-architecture -a "$1" -qDEB_HOST_GNU_TYPE 2>/dev/null)
     unset QEMU_LD_PREFIX
-    if [ ! -e "/lib/$(dpkg-architecture -a "$1" -qDEB_HOST_MULTIARCH 2>/dev/null)/libc.so.6" ]; then
-        QEMU_LD_PREFIX=$(library_root "$1")
+    programs_of_root=$("$tests/../scripts/library-root.sh" "$1")
+    if [ -n "$programs_of_root" ]; then
+        QEMU_LD_PREFIX=$programs_of_root
         export QEMU_LD_PREFIX
-    fi
-}
-
-# library_root ARCH: where the programs of the Debian architecture ARCH find their libraries when
-# its C library is not installed beside this machine's: a later Debian's, unpacked in /opt/<GNU
-# type>, else the cross compiler's own tree (cmake/platform_linux.cmake).
-library_root() {
-    library_root_type=$(dpkg-architecture -a "$1" -qDEB_HOST_GNU_TYPE 2>/dev/null)
-    if [ -e "/opt/$library_root_type/usr/lib/$(dpkg-architecture -a "$1" -qDEB_HOST_MULTIARCH 2>/dev/null)/libc.so.6" ]; then
-        echo "/opt/$library_root_type"
-    else
-        echo "/usr/$library_root_type"
     fi
 }
 
@@ -122,7 +110,7 @@ library_root() {
 # beside the libraries its programs find.
 libfaketime() {
     libfaketime_multiarch=$(dpkg-architecture -a "$1" -qDEB_HOST_MULTIARCH 2>/dev/null)
-    for libfaketime_path in "" "$(library_root "$1")"; do
+    for libfaketime_path in "" "$("$tests/../scripts/library-root.sh" "$1")"; do
         libfaketime_path=$libfaketime_path/usr/lib/$libfaketime_multiarch/faketime/libfaketime.so.1
         [ ! -e "$libfaketime_path" ] || { echo "$libfaketime_path"; return; }
     done

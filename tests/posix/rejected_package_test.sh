@@ -12,8 +12,9 @@ tests=$(cd "$(dirname "$0")/.." && pwd)
 
 mkdir -p "$scratch/package/DEBIAN" "$scratch/package/usr/bin"
 cp "$scroller" "$scratch/package/usr/bin/scroller"
-printf 'Package: scroller\nVersion: %s\nArchitecture: %s\nMaintainer: The scroller authors <scroller@example.org>\nDescription: a scroller\n' \
-    "$version" "$architecture" >"$scratch/package/DEBIAN/control"
+source_dir=$3
+printf 'Package: scroller\nVersion: %s\nArchitecture: %s\nMaintainer: %s\nDescription: a scroller\n' \
+    "$version" "$architecture" "$(dpkg-parsechangelog -l "$source_dir/doc/changelog" -SMaintainer)" >"$scratch/package/DEBIAN/control"
 dpkg-deb --root-owner-group --build "$scratch/package" "$scratch/scroller.deb" >/dev/null
 status=0
 "$tests/posix/package_test.sh" "$scratch/scroller.deb" "$@" >"$scratch/said" 2>&1 || status=$?
