@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # The test command. In the build root (scripts/build-root.sh, which makes it the first time), CTest
-# runs its stages (tests/stages), side by side: the workflow of every tested preset (configure,
-# build, test, with warnings as errors and every test required), the documents' commands typed on
-# fresh Debian 12 and 13 machines, and the release, made twice and checked. What it needs of the
-# host, it checks first, as the build root will use it, and names in one line with what provides it
-# (scripts/prepare-host.sh, as root, provides all of it); it changes nothing on the host: what it
-# keeps is in the user's cache directory and in build/, all of it the user's to read and remove.
+# runs its stages (tests/stages), as many at once as the processors allow: the builds for this
+# machine and for each platform of the table (configure, build, test, with warnings as errors and
+# every test required), the documents' commands typed on fresh Debian 12 and 13 machines, and the
+# release, made twice and checked. What it needs of the host, it checks first, as the build root
+# will use it, and names in one line with what provides it (scripts/prepare-host.sh, as root,
+# provides all of it); it changes nothing on the host: what it keeps is in the user's cache
+# directory and in build/, all of it the user's to read and remove.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 # shellcheck source=tests/figures
@@ -81,7 +82,7 @@ done <<<"$linux"
 
 rm -rf "$scratch" build/logs
 cmake -S tests/stages -B build/stages >/dev/null
-# Every stage has a time limit of its own, and every preset's stage requires every test. Each
+# Every stage has a time limit of its own, and every workflow stage requires every test. Each
 # stage's name, and the words its log ends with once it has passed: a workflow's "100% tests
 # passed", any other stage's "ok: ".
 stages=$(ctest --test-dir build/stages --show-only=json-v1 | python3 -c '
