@@ -13,8 +13,8 @@ bool is_terminal(std::FILE* stream);
 // Standard output, for the frames: what is written to it reaches the system byte for byte, with no
 // line-end translation, and a write the output cannot take yet, because it does not block and its
 // reader has not caught up, waits until it can.
-std::FILE* raw_standard_output();
+std::FILE* standard_output();
 
 // Why the write that just failed failed, given the errno the C library set for it: that errno,
 // except that a pipe whose reader has gone is EPIPE on every system.
-int failed_write_errno(int error);
+int write_error(int error);

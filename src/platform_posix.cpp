@@ -59,13 +59,13 @@ std::FILE* waiting_stream(int fd)
 }
 
 // Standard output through the waiting stream. (POSIX streams never translate line ends.)
-std::FILE* raw_standard_output()
+std::FILE* standard_output()
 {
     std::FILE* const stream = waiting_stream(STDOUT_FILENO);
     return stream != nullptr ? stream : stdout; // the C library had no memory left for it
 }
 
-int failed_write_errno(int error)
+int write_error(int error)
 {
     return error;
 }

@@ -51,7 +51,7 @@ void set_binary_mode(std::FILE* stream)
 // The C run time's own standard output, made binary. A write to it that cannot go on yet waits, as it
 // does for a console, a file or a pipe of any kind a parent hands a console program: the one pipe that
 // would refuse instead, a PIPE_NOWAIT pipe, is a relic kept for LAN Manager 2.0's programs.
-std::FILE* raw_standard_output()
+std::FILE* standard_output()
 {
     set_binary_mode(stdout);
     return stdout;
@@ -61,7 +61,7 @@ std::FILE* raw_standard_output()
 // for a named pipe whose other end has gone (and for a POSIX pipe under Wine), ERROR_BROKEN_PIPE
 // for some others. C run times turn these into EPIPE or EINVAL, each its own way; _doserrno holds
 // the system's own code for the call that set errno.
-int failed_write_errno(int error)
+int write_error(int error)
 {
     switch (_doserrno) {
     case ERROR_NO_DATA:

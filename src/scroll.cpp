@@ -40,7 +40,7 @@ int scroll(const char* text, std::FILE* out, bool interactive, void (*pause)(int
     // cleared before every write, so what it holds then is that write's own reason or nothing.
     const auto note_failure = [&] {
         if (std::ferror(out) != 0 && first_error == 0)
-            first_error = errno != 0 ? failed_write_errno(errno) : EIO;
+            first_error = errno != 0 ? write_error(errno) : EIO;
     };
     const auto length = static_cast<std::ptrdiff_t>(std::strlen(text));
     for (std::ptrdiff_t i = 0; i < length; ++i) {

@@ -130,7 +130,7 @@ TEST(BinaryMode, LetsALineFeedThroughUntranslated)
 // _setmode shows in the mode it reports replacing (the test then puts text mode back).
 TEST(StandardOutput, IsTheRunTimesOwnInBinaryMode)
 {
-    EXPECT_EQ(raw_standard_output(), stdout);
+    EXPECT_EQ(standard_output(), stdout);
     EXPECT_EQ(_setmode(_fileno(stdout), _O_TEXT), _O_BINARY);
 }
 
