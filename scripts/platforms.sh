@@ -1,20 +1,30 @@
 #!/bin/sh
-# Prints the platform table (platforms) without its comments, one platform a line: its name,
-# processor, cpu, what it ships and what runs its tests; with KIND (linux or windows), those of that
-# kind alone. A platform that ships with nothing to run its tests stops it, naming the platform, and
-# then it prints nothing.
+# Reads the platform table (platforms), the one reader of it: prints its platforms, one a line, as
+# five words (platform, processor, cpu, ships, runner); with KIND (linux or windows), those of that
+# kind alone. A line that is not a whole platform stops it, naming the platform, and then it prints
+# nothing: a name that is not linux-* or windows-*, a file it ships that its system has none of, or a
+# runner that is not its system's, so that no platform ships with nothing to run its tests.
 # Usage: scripts/platforms.sh [KIND]
 set -eu
 awk -v kind="${1-}" '
-/^#/ || NF == 0 { next }
-NF != 5 {
-    printf "scripts/platforms.sh: %s (platforms, line %d) has %d fields, not 5: platform processor cpu ships tests\n", $1, NR, NF >"/dev/stderr"
-    failed = 1; exit 1
+function refuse(why) {
+    printf "scripts/platforms.sh: %s (platforms, line %d) %s\n", $1, NR, why >"/dev/stderr"
+    failed = 1
+    exit 1
 }
-$5 !~ /^(qemu-[a-z0-9_]+|wine|wine64)$/ {
-    printf "scripts/platforms.sh: %s ships %s, and nothing runs its tests (platforms gives \"%s\", not qemu-<name>, wine or wine64)\n", $1, $4, $5 >"/dev/stderr"
-    failed = 1; exit 1
+/^[ \t]*(#|$)/ { next }
+NF != 5 { refuse("has " NF " fields, not 5: platform processor cpu ships runner") }
+$1 !~ /^(linux|windows)-[a-z0-9-]+$/ { refuse("is not named linux-<processor> or windows-<processor>") }
+{
+    os = substr($1, 1, index($1, "-") - 1)
+    shippable = os == "linux" ? "deb rpm tgz" : "zip"
+    count = split($4, files, ",")
+    for (i = 1; i <= count; i++)
+        if (index(" " shippable " ", " " files[i] " ") == 0)
+            refuse("ships " files[i] ", which is none of its files (" shippable ")")
+    if (os == "linux" ? $5 !~ /^qemu-[a-z0-9_]+$/ : $5 !~ /^wine(64)?$/)
+        refuse("ships " $4 ", and nothing runs its tests: its runner is \"" $5 "\", not " (os == "linux" ? "qemu-<name>" : "wine or wine64"))
 }
-kind == "" || index($1, kind "-") == 1 { rows[++count] = $1 " " $2 " " $3 " " $4 " " $5 }
-END { if (!failed) for (i = 1; i <= count; i++) print rows[i] }
+kind == "" || kind == os { rows[++rows_count] = $1 " " $2 " " $3 " " $4 " " $5 }
+END { if (!failed) for (i = 1; i <= rows_count; i++) print rows[i] }
 ' "$(dirname "$0")/../platforms"

@@ -8,9 +8,8 @@
 # Everything is built in the build root, from the source tarball, which holds exactly the files git
 # tracks (or, in an unpacked tarball with no git, the files it holds), unpacked in a scratch
 # directory, with the `platform-program` preset, as many builds at a time as CMAKE_BUILD_PARALLEL_LEVEL
-# says, else as there are processors. dist/
-# appears only once all of it is made and signed: a step that fails stops the release with one line
-# naming it, and leaves no dist/ of its own. It prints what it made, and keeps all its builds said
+# says, else as there are processors. dist/ appears only once all of it is made and signed: a step
+# that fails stops the release with one line naming it, and leaves no dist/ of its own. It prints what it made, and keeps all its builds said
 # in build/in-root/release.log (build/release.log in the build root).
 # The same sources give the same bytes wherever, whenever and by whomever they are released, from a
 # checkout or from the unpacked tarball, on any Linux: the build root's packages are the same
@@ -119,13 +118,14 @@ step "making the source tarball" source_tarball
 # project reads them from the table), and its static build the tarball.
 builds=()
 while read -r platform _ _ ships _; do
+    [[ -n $platform ]] || continue # no platform at all
     [[ $ships == tgz ]] || builds+=("$platform build/$platform")
     [[ ,$ships, != *,tgz,* ]] || builds+=("$platform build/$platform-static -D SCROLLER_STATIC=ON")
 done <<<"$platforms"
 if (($#)); then
     chosen=()
     for build in "${builds[@]}"; do
-        for platform in "$@"; do [[ ${build%% *} != "$platform" ]] || chosen+=("$build"); done
+        [[ " $* " != *" ${build%% *} "* ]] || chosen+=("$build")
     done
     for platform in "$@"; do
         [[ " ${chosen[*]%% *} " == *" $platform "* ]] || { echo "scripts/release.sh: no platform $platform (platforms)" >&2; exit 2; }

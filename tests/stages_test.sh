@@ -98,6 +98,6 @@ echo "ok: the test command stops in one line without binfmt_misc, and without ro
 # naming it, before it looks at the host or runs a stage.
 sed -i 's/^linux-passes .*/linux-passes amd64 x86_64 deb -/' "$copy/platforms"
 ! "$copy/tests/run.sh" >"$scratch/said" 2>&1 || fail "the test command went on with a platform without tests: $(cat "$scratch/said")"
-said '^scripts/platforms.sh: linux-passes ships deb, and nothing runs its tests' "the test command with a platform without tests"
+said '^scripts/platforms.sh: linux-passes (platforms, line [0-9]*) ships deb, and nothing runs its tests' "the test command with a platform without tests"
 [ "$(wc -l <"$scratch/said")" = 1 ] || fail "the test command with a platform without tests said more than one line: $(cat "$scratch/said")"
 echo "ok: the test command stops in one line, naming it, at a platform that ships with nothing to run its tests"
