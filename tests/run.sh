@@ -96,7 +96,7 @@ for test in json.load(sys.stdin)["tests"]:
         sys.exit(f"tests/run.sh: the stage {name} does not require every test")
     print(name, "workflow" if workflow else "other")
 ')
-# As many stages at once as their processors fit in this machine's (tests/stages).
+# As many stages at once as this run has processors (tests/stages).
 status=0
 ctest --test-dir build/stages --output-on-failure --parallel "$(nproc)" || status=$?
 # What each stage said it did, read from its log here, not through tests/stage.sh, which reports

@@ -2,9 +2,8 @@
 # required, configured with warnings as errors: `default`, `asan` and `clang` for this machine, and
 # `platform` for each platform of its table (platforms), as SCROLLER_PLATFORM=<platform> (each stage
 # named for it); and windows-x86, where the table has it, built once more with the static checks,
-# which see the Windows layer nowhere else. Each keeps all it says in `logs`/<stage>.log. Each is
-# given `jobs` processors, which CTest counts to run as many stages at once as there are processors,
-# and builds and tests with that many jobs. The stages' names: build_stages.
+# which see the Windows layer nowhere else. Each keeps all it says in `logs`/<stage>.log, and builds
+# and tests with `jobs` jobs. The stages' names: build_stages.
 include(${top}/cmake/platforms.cmake)
 set(stage ${CMAKE_CURRENT_LIST_DIR}/../stage.sh)
 set(build_stages "")
@@ -29,4 +28,4 @@ if("windows-x86" IN_LIST platforms)
 endif()
 set_property(TEST ${build_stages} APPEND PROPERTY ENVIRONMENT SCROLLER_REQUIRE_ALL_TESTS=ON
              CMAKE_BUILD_PARALLEL_LEVEL=${jobs} CTEST_PARALLEL_LEVEL=${jobs})
-set_tests_properties(${build_stages} PROPERTIES PROCESSORS ${jobs} TIMEOUT 3600)
+set_tests_properties(${build_stages} PROPERTIES TIMEOUT 3600)
