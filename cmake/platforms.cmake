@@ -3,7 +3,7 @@
 # _runner.
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${CMAKE_CURRENT_LIST_DIR}/../platforms)
 execute_process(COMMAND ${CMAKE_CURRENT_LIST_DIR}/../scripts/platforms.sh OUTPUT_VARIABLE platform_rows
-                ERROR_VARIABLE refused RESULT_VARIABLE status)
+                OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_VARIABLE refused RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
     message(FATAL_ERROR "${refused}")
 endif()
