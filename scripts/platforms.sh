@@ -3,7 +3,8 @@
 # five words (platform, processor, cpu, ships, runner); with KIND (linux or windows), those of that
 # kind alone. A line that is not a whole platform stops it, naming the platform, and then it prints
 # nothing: a name that is not linux-* or windows-*, a file it ships that its system has none of, or a
-# runner that is not its system's, so that no platform ships with nothing to run its tests.
+# runner that is not its own (QEMU for Linux; 32-bit Wine for i686, 64-bit for x86_64), so that no
+# platform ships with nothing to run its tests.
 # Usage: scripts/platforms.sh [KIND]
 set -eu
 awk -v kind="${1-}" '
@@ -22,8 +23,9 @@ $1 !~ /^(linux|windows)-[a-z0-9-]+$/ { refuse("is not named linux-<processor> or
     for (i = 1; i <= count; i++)
         if (index(" " shippable " ", " " files[i] " ") == 0)
             refuse("ships " files[i] ", which is none of its files (" shippable ")")
-    if (os == "linux" ? $5 !~ /^qemu-[a-z0-9_]+$/ : $5 !~ /^wine(64)?$/)
-        refuse("ships " $4 ", and nothing runs its tests: its runner is \"" $5 "\", not " (os == "linux" ? "qemu-<name>" : "wine or wine64"))
+    runner = os == "linux" ? "qemu-<name>" : $2 == "i686" ? "wine" : $2 == "x86_64" ? "wine64" : "none"
+    if (os == "linux" ? $5 !~ /^qemu-[a-z0-9_]+$/ : $5 != runner)
+        refuse("ships " $4 ", and nothing runs its tests: its runner is \"" $5 "\", not " runner)
 }
 kind == "" || kind == os { rows[++rows_count] = $1 " " $2 " " $3 " " $4 " " $5 }
 END { if (!failed) for (i = 1; i <= rows_count; i++) print rows[i] }

@@ -24,7 +24,9 @@ fi
 
 [[ -e /proc/sys/fs/binfmt_misc/register ]] || mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc
 linux=$(scripts/platforms.sh linux)
-while read -r _ _ _ _ qemu; do
+while read -r platform _ _ _ qemu; do
+    [[ -x /usr/bin/$qemu-static ]] ||
+        { echo "scripts/prepare-host.sh: $platform's runner $qemu is none of QEMU's (platforms)" >&2; exit 1; }
     conf=/usr/lib/binfmt.d/$qemu.conf
     [[ -e $conf ]] || continue # qemu-user-static has none for a processor the kernel runs itself
     [[ -e /proc/sys/fs/binfmt_misc/$qemu ]] || cat "$conf" >/proc/sys/fs/binfmt_misc/register

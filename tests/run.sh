@@ -84,10 +84,15 @@ rm -rf "$scratch" build/logs
 cmake -S tests/stages -B build/stages >/dev/null
 # Every stage has a time limit of its own, and every workflow stage requires every test. Each
 # stage's name, and the words its log ends with once it has passed: a workflow's "100% tests
-# passed", any other stage's "ok: ".
-stages=$(ctest --test-dir build/stages --show-only=json-v1 | python3 -c '
-import json, sys
-for test in json.load(sys.stdin)["tests"]:
+# passed", any other stage's "ok: ". Every platform has its stage.
+platforms=$(scripts/platforms.sh | cut -d ' ' -f 1)
+stages=$(ctest --test-dir build/stages --show-only=json-v1 | PLATFORMS=$platforms python3 -c '
+import json, os, sys
+tests = json.load(sys.stdin)["tests"]
+for platform in os.environ["PLATFORMS"].split():
+    if platform not in [test["name"] for test in tests]:
+        sys.exit(f"tests/run.sh: the platform {platform} has no stage")
+for test in tests:
     name, properties = test["name"], {p["name"]: p["value"] for p in test.get("properties", [])}
     if not 0 < properties.get("TIMEOUT", 0) <= 3600:
         sys.exit(f"tests/run.sh: the stage {name} has no time limit of at most an hour")

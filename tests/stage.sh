@@ -9,7 +9,7 @@ log=$1
 mkdir -p "$(dirname "$log")"
 "${@:2}" >"$log" 2>&1 && exit 0
 status=$?
-if grep -q 'No space left on device' "$log"; then
+if grep -v 'write error: No space left on device' "$log" | grep -q 'No space left on device'; then
     awk -f "$(dirname "$0")/../scripts/why.awk" "$log" # that the disk is full, before all else
 elif grep -q '^The following tests FAILED:' "$log"; then
     awk '/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / { shown = /\*\*\*|Not Run/ } /^ *Start +[0-9]+: |^[0-9]+% tests passed/ { shown = 0 } shown' "$log"

@@ -51,6 +51,7 @@ done <<'CASES'
 an error#make: foo|gcc: error: no input files|make: failed#gcc: error: no input files
 CMake's error and the line after it#-- ok|CMake Error at CMakeLists.txt:3:|  Unknown CMake command "x".#CMake Error at CMakeLists.txt:3: Unknown CMake command "x".
 a full disk after an error#dpkg: error processing archive x|tar: y: Cannot write: No space left on device#the disk is full: tar: y: Cannot write: No space left on device
+a test that expects the program's own error line, no full disk#expected: scroller: write error: No space left on device|FAIL: the pause#expected: scroller: write error: No space left on device
 a static check's line before make's#/src/a.cpp:171:17: style: The if condition is the same [duplicateCondition]|gmake[2]: *** [a.o] Error 1#/src/a.cpp:171:17: style: The if condition is the same [duplicateCondition]
 no error at all#one|two|the last#the last
 CASES

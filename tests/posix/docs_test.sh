@@ -50,7 +50,7 @@ expect "the exit status into a closed pipe" "$pipe_status" "$exit_failed"
 # The figures worked out from others: the show's length, in seconds and in words (its whole and
 # half minutes, spelled out, and "a little over" them unless it is exactly that), and the narrowest
 # console.
-expect "the show's length in seconds" "$show_s" "$(awk "BEGIN { print $characters * $pause_ms / 1000 }")"
+expect "the show's length in seconds, from the characters and the pause" "$(awk "BEGIN { print $characters * $pause_ms / 1000 }")" "$show_s"
 numbers='one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen seventeen eighteen nineteen twenty'
 halves=$((characters * pause_ms / 30000))
 whole=$((halves / 2))
@@ -64,13 +64,22 @@ else
     in_words="$in_words minutes"
 fi
 [ $((halves * 30000)) -eq $((characters * pause_ms)) ] || in_words="a little over $in_words"
-expect "the show's length in words" "$show_words" "$in_words"
-expect "the narrowest console" "$narrowest_console" "$((window + 1))"
+expect "the show's length in words, from the characters and the pause" "$in_words" "$show_words"
+expect "the narrowest console, one column more than the window" "$((window + 1))" "$narrowest_console"
 
+# grouped DOCUMENT: every number DOCUMENT writes with commas has them every three digits.
+grouped() {
+    badly=$(grep -o '[0-9][0-9,]*,[0-9,]*[0-9]' "$1" | grep -v '^[0-9]\{1,3\}\(,[0-9]\{3\}\)*$' | head -n 1) || true
+    [ -z "$badly" ] || fail "$(basename "$1") writes $badly, not grouped by three"
+}
 # marked DOCUMENT: each figure DOCUMENT marks is the one tests/figures names, a number with or
-# without its thousands' commas, a text word for word; it marks one at least. The document is read
-# as one line, so that a figure may follow its mark on the next.
+# without its thousands' commas, a text word for word; it marks one at least, and each mark is
+# <!-- figure NAME --> exactly (one in backquotes is prose about marks). The document is read as one line, so that a figure may follow its
+# mark on the next.
 marked() {
+    grouped "$1"
+    malformed=$(tr '\n' ' ' <"$1" | grep -o '`\{0,1\}<!--[[:space:]]*figure[^>]*>' | grep -v '^`\|^<!-- figure [a-z0-9_]* -->$' | head -n 1) || true
+    [ -z "$malformed" ] || fail "$(basename "$1") has a mark \"$malformed\", not <!-- figure NAME -->"
     tr '\n' ' ' <"$1" | grep -o '<!-- figure [a-z0-9_]* --> *[^<]*' | sed 's/^<!-- figure \([a-z0-9_]*\) --> *`\{0,1\}/\1 /' >"$scratch/marked"
     [ -s "$scratch/marked" ] || fail "$(basename "$1") marks no figure"
     while read -r name stated; do
@@ -90,6 +99,10 @@ marked() {
 }
 marked "$readme"
 marked "$contributing"
+# The manual page, made from tests/figures, names none it lacks and groups its numbers by three.
+! grep -q '@figure_' "$manual" || fail "the manual page has $(grep -o '@figure_[a-z0-9_]*' "$manual" | head -n 1) left in it"
+grouped "$manual"
+echo "ok: the manual page: no figure left unmade, its numbers grouped by three"
 
 # says DOCUMENT LINE: DOCUMENT holds LINE, as the program writes it (which must have written one).
 says() {

@@ -19,9 +19,7 @@ foreach(platform IN LISTS platforms)
 endforeach()
 # The Windows layer, which only a Windows build compiles, is checked by clang-tidy and cppcheck in
 # the home platform's stage.
-if("windows-x86" IN_LIST platforms)
-    set_property(TEST windows-x86 APPEND PROPERTY ENVIRONMENT SCROLLER_STATIC_CHECKS=ON)
-endif()
+set_property(TEST windows-x86 APPEND PROPERTY ENVIRONMENT SCROLLER_STATIC_CHECKS=ON)
 set_property(TEST ${build_stages} APPEND PROPERTY ENVIRONMENT SCROLLER_REQUIRE_ALL_TESTS=ON
              CMAKE_BUILD_PARALLEL_LEVEL=${jobs} CTEST_PARALLEL_LEVEL=${jobs})
 set_tests_properties(${build_stages} PROPERTIES TIMEOUT 3600)
