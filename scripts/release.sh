@@ -9,8 +9,9 @@
 # tracks (or, in an unpacked tarball with no git, the files it holds), unpacked in a scratch
 # directory, with the `platform-program` preset, as many builds at a time as CMAKE_BUILD_PARALLEL_LEVEL
 # says, else as there are processors. dist/ appears only once all of it is made and signed: a step
-# that fails stops the release with one line naming it, and leaves no dist/ of its own. It prints what it made, and keeps all its builds said
-# in build/in-root/release.log (build/release.log in the build root).
+# that fails stops the release with one line naming it, and leaves no dist/ of its own. It prints
+# what it made, and keeps all its builds said in build/in-root/release.log (build/release.log in the
+# build root).
 # The same sources give the same bytes wherever, whenever and by whomever they are released, from a
 # checkout or from the unpacked tarball, on any Linux: the build root's packages are the same
 # wherever it is made; no build path is compiled in (cmake/reproducible.cmake), no link time goes
