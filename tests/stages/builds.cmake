@@ -18,9 +18,8 @@ foreach(platform IN LISTS platforms)
     list(APPEND build_stages ${platform})
 endforeach()
 # The Windows layer, which only a Windows build compiles, is checked by clang-tidy and cppcheck in
-# the home platform's stage. The stages with the static checks, the longest, start first.
+# the home platform's stage.
 set_property(TEST windows-x86 APPEND PROPERTY ENVIRONMENT SCROLLER_STATIC_CHECKS=ON)
-set_tests_properties(clang windows-x86 PROPERTIES COST 500)
 set_property(TEST ${build_stages} APPEND PROPERTY ENVIRONMENT SCROLLER_REQUIRE_ALL_TESTS=ON
              CMAKE_BUILD_PARALLEL_LEVEL=${jobs} CTEST_PARALLEL_LEVEL=${jobs})
 set_tests_properties(${build_stages} PROPERTIES TIMEOUT 3600)
