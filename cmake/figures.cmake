@@ -20,7 +20,8 @@ endforeach()
 
 # configure_document(INPUT OUTPUT [NEWLINE_STYLE STYLE]): configure_file with @ONLY, but a figure it
 # names that tests/figures does not have (@figure_<name>@, @figure_<name>_grouped@) stops the
-# configure, where configure_file would leave it empty.
+# configure, where configure_file would leave it empty, and so does one it leaves unmade (a name
+# whose closing @ is missing).
 function(configure_document input output)
     file(STRINGS ${input} lines REGEX "@figure_[a-z0-9_]+@")
     foreach(line IN LISTS lines)
@@ -33,4 +34,8 @@ function(configure_document input output)
         endforeach()
     endforeach()
     configure_file(${input} ${output} @ONLY ${ARGN})
+    file(STRINGS ${CMAKE_CURRENT_BINARY_DIR}/${output} unmade REGEX "@figure_")
+    if(unmade)
+        message(FATAL_ERROR "${input} leaves a figure unmade: ${unmade}")
+    endif()
 endfunction()
