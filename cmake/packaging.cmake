@@ -1,6 +1,7 @@
 # `cpack` makes a Debian package of the Linux build (and `cpack -G RPM` an RPM package), a tarball of
-# the static Linux build, and a zip of scroller.exe from a Windows build. Each carries the license,
-# and every file time in them is the release's date (cpack_project.cmake).
+# the static Linux build, a zip of scroller.exe from a Windows build, and a tarball of scroller.wasm
+# from a WASI one. Each carries the license, and every file time in them is the release's date
+# (cpack_project.cmake).
 set(CPACK_PACKAGE_VENDOR "${SCROLLER_AUTHORS}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_DESCRIPTION "A small console program that plays one built-in text as a horizontal
@@ -19,6 +20,11 @@ endif()
 if(WIN32)
     set(CPACK_GENERATOR ZIP) # of what an install puts down: scroller.exe as it was built, and the license
     set(CPACK_SYSTEM_NAME ${SCROLLER_CPU})
+elseif(WASI)
+    # For every other system, through a WASI runtime: a tarball of what an install puts down,
+    # scroller.wasm as it was built, its manual and the license, in one folder.
+    set(CPACK_GENERATOR TGZ)
+    set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${SCROLLER_CPU}-wasi)
 elseif(SCROLLER_STATIC)
     # For any Linux of this processor: a tarball of what an install puts down, the program, its manual
     # and the license, in one folder.

@@ -1,7 +1,8 @@
 # The toolchain of the `platform` presets: builds for the line of the platform table (platforms) that
 # SCROLLER_PLATFORM names, Linux on its processor with Debian's cross compiler for it
-# (platform_linux.cmake), or Windows with mingw-w64's (platform_windows.cmake). Sets
-# SCROLLER_PROCESSOR, SCROLLER_CPU, SCROLLER_SHIPS and SCROLLER_RUNNER from that line.
+# (platform_linux.cmake), Windows with mingw-w64's (platform_windows.cmake), or WASI with clang
+# (platform_wasi.cmake). Sets SCROLLER_PROCESSOR, SCROLLER_CPU, SCROLLER_SHIPS and SCROLLER_RUNNER
+# from that line.
 set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SCROLLER_PLATFORM)
 include(${CMAKE_CURRENT_LIST_DIR}/platforms.cmake)
 if(NOT SCROLLER_PLATFORM IN_LIST platforms)
@@ -12,8 +13,5 @@ foreach(field IN ITEMS processor cpu ships runner)
     string(TOUPPER ${field} name)
     set(SCROLLER_${name} "${platform_${SCROLLER_PLATFORM}_${field}}")
 endforeach()
-if(SCROLLER_PLATFORM MATCHES "^windows-")
-    include(${CMAKE_CURRENT_LIST_DIR}/platform_windows.cmake)
-else()
-    include(${CMAKE_CURRENT_LIST_DIR}/platform_linux.cmake)
-endif()
+string(REGEX REPLACE "-.*" "" system "${SCROLLER_PLATFORM}")
+include(${CMAKE_CURRENT_LIST_DIR}/platform_${system}.cmake)

@@ -1,10 +1,10 @@
 #!/bin/sh
 # Reads the platform table (platforms), the one reader of it: prints its platforms, one a line, as
-# five words (platform, processor, cpu, ships, runner); with KIND (linux or windows), those of that
-# kind alone. A line that is not a whole platform stops it, naming the platform, and then it prints
-# nothing: a name that is not linux-* or windows-*, a file it ships that its system has none of, or a
-# runner that is not its own (QEMU for Linux; 32-bit Wine for i686, 64-bit for x86_64), so that no
-# platform ships with nothing to run its tests.
+# five words (platform, processor, cpu, ships, runner); with KIND (linux, windows or wasi), those of
+# that kind alone. A line that is not a whole platform stops it, naming the platform, and then it
+# prints nothing: a name that is not linux-*, windows-* or wasi-*, a file it ships that its system
+# has none of, or a runner that is not its own (QEMU for Linux; 32-bit Wine for i686, 64-bit for
+# x86_64; Node for WASI), so that no platform ships with nothing to run its tests.
 # Usage: scripts/platforms.sh [KIND]
 set -eu
 awk -v kind="${1-}" '
@@ -15,15 +15,15 @@ function refuse(why) {
 }
 /^[ \t]*(#|$)/ { next }
 NF != 5 { refuse("has " NF " fields, not 5: platform processor cpu ships runner") }
-$1 !~ /^(linux|windows)-[a-z0-9-]+$/ { refuse("is not named linux-<processor> or windows-<processor>") }
+$1 !~ /^(linux|windows|wasi)-[a-z0-9-]+$/ { refuse("is not named linux-, windows- or wasi-<processor>") }
 {
     os = substr($1, 1, index($1, "-") - 1)
-    shippable = os == "linux" ? "deb rpm tgz" : "zip"
+    shippable = os == "linux" ? "deb rpm tgz" : os == "windows" ? "zip" : "tgz"
     count = split($4, files, ",")
     for (i = 1; i <= count; i++)
         if (index(" " shippable " ", " " files[i] " ") == 0)
             refuse("ships " files[i] ", which is none of its files (" shippable ")")
-    runner = os == "linux" ? "qemu-<name>" : $2 == "i686" ? "wine" : $2 == "x86_64" ? "wine64" : "none"
+    runner = os == "linux" ? "qemu-<name>" : os == "wasi" ? "node" : $2 == "i686" ? "wine" : $2 == "x86_64" ? "wine64" : "none"
     if (os == "linux" ? $5 !~ /^qemu-[a-z0-9_]+$/ : $5 != runner)
         refuse("ships " $4 ", and nothing runs its tests: its runner is \"" $5 "\", not " runner)
 }

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Makes the release in dist/: the source tarball; for each platform of the table (platforms), the
 # files it ships: a Linux one's Debian and RPM packages and tarball of the static program, a Windows
-# one's zip; the build root's record, which names the Debian and every package of the build root
-# they were built in (scripts/build-root.sh); and SHA256SUMS, signed as SHA256SUMS.asc with the
-# OpenPGP key SCROLLER_SIGNING_KEY names, if it names one, with this machine's gpg. Given platforms
-# (such as linux-s390x or windows-x64), it makes the source tarball, the record and their files alone.
+# one's zip, a WASI one's tarball of the WebAssembly program; the build root's record, which names
+# the Debian and every package of the build root they were built in (scripts/build-root.sh); and
+# SHA256SUMS, signed as SHA256SUMS.asc with the OpenPGP key SCROLLER_SIGNING_KEY names, if it names
+# one, with this machine's gpg. Given platforms (such as linux-s390x or windows-x64), it makes the
+# source tarball, the record and their files alone.
 # Everything is built in the build root, from the source tarball, which holds exactly the files git
 # tracks (or, in an unpacked tarball with no git, the files it holds), unpacked in a scratch
 # directory, with the `platform-program` preset, as many builds at a time as CMAKE_BUILD_PARALLEL_LEVEL
@@ -116,12 +117,13 @@ step "making the source tarball" source_tarball
 
 # What to build: the given platforms', or every one's. Each build is a platform, its build directory
 # and the cache settings it adds: a Linux platform's dynamic build makes the packages it ships (the
-# project reads them from the table), and its static build the tarball.
+# project reads them from the table), and its static build the tarball; another platform's one build
+# makes its one file.
 builds=()
 while read -r platform _ _ ships _; do
     [[ -n $platform ]] || continue # no platform at all
-    [[ $ships == tgz ]] || builds+=("$platform build/$platform")
-    [[ ,$ships, != *,tgz,* ]] || builds+=("$platform build/$platform-static -D SCROLLER_STATIC=ON")
+    [[ $platform == linux-* && $ships == tgz ]] || builds+=("$platform build/$platform")
+    [[ $platform != linux-* || ,$ships, != *,tgz,* ]] || builds+=("$platform build/$platform-static -D SCROLLER_STATIC=ON")
 done <<<"$platforms"
 if (($#)); then
     chosen=()
@@ -151,7 +153,7 @@ export log scratch top CMAKE_BUILD_PARALLEL_LEVEL=1
 printf '%s\0' "${builds[@]}" |
     xargs -0 -P "$jobs" -I '{}' bash -c 'read -r -a job <<<"$1"; build "${job[@]}" || exit 255' bash '{}' ||
     exit 1
-collect() { find build -maxdepth 2 -regex '.*/scroller\(_.*[.]deb\|-.*[.]rpm\|-.*-linux-.*[.]tar[.]gz\|-.*[.]zip\)' -exec cp -t "$made" {} +; }
+collect() { find build -maxdepth 2 -regex '.*/scroller\(_.*[.]deb\|-.*[.]rpm\|-.*-\(linux-.*\|wasi\)[.]tar[.]gz\|-.*[.]zip\)' -exec cp -t "$made" {} +; }
 step "collecting the packages" collect
 
 # The build root's record, as a Debian .buildinfo names what a package was built with: its Debian,
