@@ -12,7 +12,9 @@
 #   (no C library, no /dev), writes the expected first block at its real pace;
 # - each RPM package passes rpmlint, holds the program, its manual page and the license, requires
 #   nothing but the C library, and its scroller, unpacked, passes hardening-check and writes the
-#   whole expected stream.
+#   whole expected stream;
+# - each WebAssembly tarball holds one folder with bin/scroller.wasm, its manual page and the
+#   license; its scroller.wasm is stripped, and runs under Node's WASI as the WASI build's does.
 # Other processors' programs run under QEMU's user mode, as the kernel hands them to it, with the
 # libraries the builds for them use (tests/support.sh, programs_of). Needs root (chroot).
 # Usage: release_test.sh DIST_DIR SOURCE_DIR
@@ -32,14 +34,15 @@ echo "Version $version, maintainer $maintainer"
 # Each platform's files, by what it ships, under its names.
 platforms=$("$source/scripts/platforms.sh")
 expected=("scroller-$version.tar.gz" "scroller-$version.buildinfo")
-while read -r _ processor cpu ships _ <&3; do
+while read -r platform processor cpu ships _ <&3; do
     for kind in ${ships//,/ }; do
-        case $kind in
-        deb) expected+=("scroller_${version}_$processor.deb") ;;
-        rpm) expected+=("scroller-$version-1.$cpu.rpm") ;;
-        tgz) expected+=("scroller-$version-linux-$cpu.tar.gz") ;;
-        zip) expected+=("scroller-$version-$cpu.zip") ;;
-        *) fail "platforms: no kind of file $kind" ;;
+        case $platform/$kind in
+        linux-*/deb) expected+=("scroller_${version}_$processor.deb") ;;
+        linux-*/rpm) expected+=("scroller-$version-1.$cpu.rpm") ;;
+        linux-*/tgz) expected+=("scroller-$version-linux-$cpu.tar.gz") ;;
+        windows-*/zip) expected+=("scroller-$version-$cpu.zip") ;;
+        wasi-*/tgz) expected+=("scroller-$version-$cpu-wasi.tar.gz") ;;
+        *) fail "platforms: $platform ships no kind of file $kind" ;;
         esac
     done
 done 3<<<"$platforms"
@@ -89,8 +92,8 @@ for deb in "$dist"/*.deb; do
         "$architecture" || fail "$(basename "$deb")"
 done
 
-while read -r _ processor cpu ships _ <&3; do
-    [[ ,$ships, == *,tgz,* ]] || continue
+while read -r platform processor cpu ships _ <&3; do
+    [[ $platform == linux-* && ,$ships, == *,tgz,* ]] || continue
     tarball=$dist/scroller-$version-linux-$cpu.tar.gz
     name=$(basename "$tarball" .tar.gz)
     [ -f "$tarball" ] || fail "no static tarball for $cpu"
@@ -180,3 +183,21 @@ diff <(sed '1,/^Installed-Build-Depends:$/d; s/^ //; s/,$//' "$buildinfo" | LC_A
     <(COLUMNS=1000 dpkg -l | awk '$1 == "ii" { name = $2; if (name !~ /:/) name = name ":" $4; print name " (= " $3 ")" }' | LC_ALL=C sort) ||
     fail "the .buildinfo's packages, marked <, are not the build root's, marked >"
 echo "ok: the .buildinfo names the build root's Debian, processor and $(grep -c '^ ' "$buildinfo") packages"
+
+# The WebAssembly tarballs; their scroller.wasm makes the WASI build's runs (tests/wasi/runs_test.sh).
+while read -r platform _ cpu _ _ <&3; do
+    [[ $platform == wasi-* ]] || continue
+    tarball=$dist/scroller-$version-$cpu-wasi.tar.gz
+    name=$(basename "$tarball" .tar.gz)
+    files=$(tar -tzf "$tarball" | grep -v '/$' | sort)
+    [ "$files" = "$name/bin/scroller.wasm
+$name/share/doc/scroller/LICENSE
+$name/share/man/man1/scroller.1.gz" ] || fail "$(basename "$tarball") holds: $files"
+    tar -xzf "$tarball" -C "$scratch"
+    cmp "$scratch/$name/share/doc/scroller/LICENSE" "$license" || fail "the license in $name"
+    # Stripped: no custom section of names or debugging information, each named after its length.
+    ! LC_ALL=C grep -q -a -P '\x04name|[.]debug_' "$scratch/$name/bin/scroller.wasm" || fail "$name/bin/scroller.wasm is not stripped"
+    "$tests/wasi/runs_test.sh" "$scratch/$name/bin/scroller.wasm" "$(libfaketime "$(dpkg --print-architecture)")" \
+        node --no-warnings "$tests/wasi/node_wasi.js" || fail "$name/bin/scroller.wasm"
+    echo "ok: $(basename "$tarball"): its scroller.wasm writes the whole stream under Node's WASI, and fails as it should"
+done 3<<<"$platforms"
