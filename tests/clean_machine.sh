@@ -16,11 +16,13 @@
 #   makes or reuses the build root in the user's cache directory (this machine's, shared with it),
 #   then README.md's check of the downloads; nothing may be left in /tmp or /var/tmp. Its dist/ is
 #   kept, for the release check to compare with its own.
+# - wasi: README.md's runtime for that Debian, then the release's WebAssembly tarball unpacked and
+#   run with README.md's command, as the newcomer, in the cases of tests/wasi/runs_test.sh.
 # - root: makes the root, which the others need, as the tarball build/clean-machine/debian-<version>.tar.
 # apt's question before it installs is answered yes, as the newcomer would. A command that fails
 # stops the run with one line naming the document, the command and the line that says why; all the
 # run said is in build/clean-machine/debian-<version>-<run>.log. It runs in the build root.
-# Usage: tests/clean_machine.sh 12|13 root|readme|windows|contributing|release
+# Usage: tests/clean_machine.sh 12|13 root|readme|windows|contributing|release|wasi
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tests=$PWD/tests
@@ -63,22 +65,6 @@ on_exit() { remove_root "$copy"; }
 mkdir "$copy"
 tar -x --numeric-owner --exclude='./dev/?*' -f "$base.tar" -C "$copy"
 : >"$log"
-# block FILE NAME: the sh block of the document FILE that the mark <!-- test: NAME --> names, on the
-# line before its fence; the run fails, naming the mark, if it is missing or doubled, or its block is
-# not there or empty.
-block() {
-    local mark="<!-- test: $2 -->" marks text
-    marks=$(grep -cxF -- "$mark" "$1") || true
-    ((marks == 1)) || fail "$1 has $marks marks $mark, not one: the tests read the sh block after it"
-    text=$(awk -v mark="$mark" '
-        after == 1 { if ($0 != "```sh") exit 1; after = 2; next }
-        after == 2 { if ($0 == "```") { closed = 1; exit } print; next }
-        $0 == mark { after = 1 }
-        END { if (!closed) exit 1 }' "$1") ||
-        fail "$1's mark $mark is not on the line before a whole \`\`\`sh block"
-    [[ $text == *[![:space:]]* ]] || fail "$1's sh block after $mark is empty"
-    echo "$text"
-}
 # in_copy USER COMMAND: runs the bash COMMAND as USER (root or newcomer) in their home in the copy,
 # with this script's standard input; the machine's cache of the build root is the user's too.
 in_copy() {
@@ -183,5 +169,23 @@ release)
     cp -r "$(copied /root/scroller/dist)" "$here/debian-$version-dist"
     echo "ok: CONTRIBUTING.md's release on a fresh Debian $version: $(sed -n '$=' "$here/debian-$version-dist/SHA256SUMS") files, each as SHA256SUMS says, and nothing left in /tmp or /var/tmp ($((SECONDS - started)) s)"
     ;;
-*) fail "no run $run: readme, windows, contributing, release or root" ;;
+wasi)
+    # The tools of runs_test.sh are the test's, not the user's.
+    [[ -d $here/debian-$version-dist ]] || fail "no release made on Debian $version: tests/clean_machine.sh $version release makes it"
+    install=$(grep -o "on Debian $version, \`apt install [^\`]*\`" README.md | cut -d '`' -f 2) ||
+        fail "README.md names no runtime to install on Debian $version"
+    command=$(block README.md readme-wasi)
+    tarball=$(grep -o 'scroller-[0-9.]*-wasm32-wasi[.]tar[.]gz' <<<"$command" | head -n 1)
+    [[ -f $here/debian-$version-dist/$tarball ]] || fail "README.md's WebAssembly command takes $tarball, which the release does not hold"
+    step "the package lists" root "apt update"
+    step "README.md's runtime for Debian $version" root "$install"
+    step "the WebAssembly runs' tools" root "apt-get install --no-install-recommends libfaketime python3-minimal"
+    sources newcomer
+    cp "$here/debian-$version-dist/$tarball" "$(copied /home/newcomer)/"
+    step "README.md's unpacking of $tarball" newcomer "${command% && *}"
+    # shellcheck disable=SC2016 # the copy's shell's own
+    step "the WebAssembly program's runs under README.md's command" newcomer "cd ${tarball%.tar.gz} && "'~/scroller/tests/wasi/runs_test.sh bin/scroller.wasm "$(dpkg -L libfaketime | grep "faketime/libfaketime[.]so[.]1$")" ~/scroller/README.md readme-wasi'
+    echo "ok: README.md's WebAssembly program on a fresh Debian $version, under $install: $(grep -c '^ok: ' "$log") cases of its runs ($((SECONDS - started)) s)"
+    ;;
+*) fail "no run $run: readme, windows, contributing, release, wasi or root" ;;
 esac

@@ -198,6 +198,6 @@ $name/share/man/man1/scroller.1.gz" ] || fail "$(basename "$tarball") holds: $fi
     # Stripped: no custom section of names or debugging information, each named after its length.
     ! LC_ALL=C grep -q -a -P '\x04name|[.]debug_' "$scratch/$name/bin/scroller.wasm" || fail "$name/bin/scroller.wasm is not stripped"
     "$tests/wasi/runs_test.sh" "$scratch/$name/bin/scroller.wasm" "$(libfaketime "$(dpkg --print-architecture)")" \
-        node --no-warnings "$tests/wasi/node_wasi.js" || fail "$name/bin/scroller.wasm"
+        "$source/README.md" readme-wasi-node || fail "$name/bin/scroller.wasm"
     echo "ok: $(basename "$tarball"): its scroller.wasm writes the whole stream under Node's WASI, and fails as it should"
 done 3<<<"$platforms"

@@ -3,8 +3,8 @@
 # `tests` to the directory this file is in:
 #   tests=...; . "$tests/support.sh"
 # It gives a scratch directory, removed on exit (after the script's own `on_exit`, if it defines
-# one), `fail`, the figures of tests/figures, a hang guard, the sped-up run of a program, and the
-# hardening every Linux package's program must have.
+# one), `fail`, the figures of tests/figures, a hang guard, a document's commands, the sped-up run
+# of a program, and the hardening every Linux package's program must have.
 
 # The figures every test expects, pinned once.
 # shellcheck source=tests/figures
@@ -46,6 +46,25 @@ ends_within() {
     124 | 137) fail "$ends_within_what did not end within $ends_within_seconds s: it hung" ;;
     esac
     return "$ends_within_status"
+}
+
+# block FILE NAME: the sh block of the document FILE that the mark <!-- test: NAME --> names, on the
+# line before its fence; the test fails, naming the mark, if it is missing or doubled, or its block is
+# not there or empty.
+block() {
+    block_mark="<!-- test: $2 -->"
+    block_marks=$(grep -cxF -- "$block_mark" "$1") || true
+    [ "$block_marks" -eq 1 ] || fail "$1 has $block_marks marks $block_mark, not one: the tests read the sh block after it"
+    block_text=$(awk -v mark="$block_mark" '
+        after == 1 { if ($0 != "```sh") exit 1; after = 2; next }
+        after == 2 { if ($0 == "```") { closed = 1; exit } print; next }
+        $0 == mark { after = 1 }
+        END { if (!closed) exit 1 }' "$1") ||
+        fail "$1's mark $block_mark is not on the line before a whole \`\`\`sh block"
+    case $block_text in
+    *[![:space:]]*) printf '%s\n' "$block_text" ;;
+    *) fail "$1's sh block after $block_mark is empty" ;;
+    esac
 }
 
 # sped_up WHAT LIBFAKETIME COMMAND [ARGUMENT...]: runs COMMAND, with its status, its clock sped up

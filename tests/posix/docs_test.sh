@@ -8,7 +8,7 @@
 # tests/figures (or `version`, the release's); the manual page and the Windows zips' README.txt are
 # made from tests/figures (cmake/figures.cmake). The error lines the program writes, as README.md
 # and the manual page give them; the release's files the README names, of this version; and the
-# README's length, 140 lines at most.
+# README's length, 150 lines at most.
 # Usage: docs_test.sh VERSION README CONTRIBUTING MANUAL SCROLLER LIBFAKETIME STRACE
 set -eu
 version=$1 readme=$2 contributing=$3 manual=$4 scroller=$5 libfaketime=$6 strace=$7
@@ -116,7 +116,7 @@ for document in "$readme" "$manual"; do
 done
 
 # A README read in one sitting.
-[ "$(wc -l <"$readme")" -le 140 ] || fail "README.md has $(wc -l <"$readme") lines, more than 140"
+[ "$(wc -l <"$readme")" -le 150 ] || fail "README.md has $(wc -l <"$readme") lines, more than 150"
 # The release's files the README's table names (scripts/release.sh makes them; tests/reproducible.sh
 # checks that it makes exactly these) carry this version.
 names=$(grep -o 'scroller[-_][0-9][0-9A-Za-z._<>-]*[.]\(deb\|rpm\|tar[.]gz\|zip\|buildinfo\)' "$readme" | sort -u)

@@ -1,20 +1,25 @@
 #!/usr/bin/env bash
-# scroller.wasm as a WASI runtime runs it (RUNNER... PROGRAM.wasm [ARGUMENT...] starts it), its clock
-# sped up by libfaketime for the runtime: into a file, a pipe and a pseudo-terminal, with arguments,
-# and into outputs that fail. Each case of the table ends with its exit status and its error line,
-# or none; a run that ends 0 writes the pinned stream (tests/figures) and takes at least the show's
-# sped-up length, its pauses being real ones; a run whose reader has gone, its clock sped up only ten
-# times (the whole show would then take 57 s), ends within 10 s, and what its reader got is the
-# stream's start. Those runs ignore SIGPIPE, as a WASI program cannot: where the runtime does not
-# ignore it either (Node does, WasmEdge does not), the signal ends the run at once instead, as it ends
-# the other platforms' programs. Every run is given 20 s: one still going then has hung.
-# Usage: tests/wasi/runs_test.sh PROGRAM.wasm LIBFAKETIME RUNNER [ARGUMENT...]
+# scroller.wasm as a WASI runtime runs it, started with the command the sh block after the mark
+# <!-- test: MARK --> of DOCUMENT ends with, its program bin/scroller.wasm, its clock sped up by
+# libfaketime for the runtime: into a file, a pipe and a pseudo-terminal, with arguments, and into
+# outputs that fail. Each case of the table ends with its exit status and its error line, or none;
+# a run that ends 0 writes the pinned stream (tests/figures) and takes at least the show's sped-up
+# length, its pauses being real ones; a run whose reader has gone, its clock sped up only ten times
+# (the whole show would then take 57 s), ends within 10 s, and what its reader got is the stream's
+# start. Those runs ignore SIGPIPE, as a WASI program cannot: where the runtime does not ignore it
+# either (Node does, WasmEdge does not), the signal ends the run at once instead, as it ends the
+# other platforms' programs. Every run is given 20 s: one still going then has hung.
+# Usage: tests/wasi/runs_test.sh PROGRAM.wasm LIBFAKETIME DOCUMENT MARK
 set -euo pipefail
 wasm=$1 library=$2
-shift 2
 tests=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=tests/support.sh
 . "$tests/support.sh"
+command=$(block "$3" "$4")
+command=${command##*$'\n'}
+[[ $command == *" bin/scroller.wasm" ]] || fail "$3's command after <!-- test: $4 --> no longer ends with bin/scroller.wasm"
+command=${command##*&& } # what starts the program, after what unpacks it
+command=${command% bin/scroller.wasm}
 
 # name | its output | its arguments | its exit status | its error line
 failed="scroller: write error:"
@@ -37,7 +42,8 @@ for case in "${cases[@]}"; do
     rate=$speedup
     [[ $output != closed-pipe && $output != quitting-reader ]] || rate=10
     read -r -a arguments <<<"$arguments"
-    run=(timeout --kill-after=5 20 env FAKETIME="+0 x$rate" LD_PRELOAD="$library" "$@" "$wasm" "${arguments[@]}")
+    run=(timeout --kill-after=5 20 env FAKETIME="+0 x$rate" LD_PRELOAD="$library"
+        bash -c "exec $command \"\$@\"" "$command" "$wasm" "${arguments[@]}")
     out=$scratch/$name.out err=$scratch/$name.err
     : >"$out"
     started=$(now_ms)
