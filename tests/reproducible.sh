@@ -99,11 +99,11 @@ named=$(grep -o 'scroller[-_][0-9][0-9A-Za-z._-]*[.]\(deb\|rpm\|tar[.]gz\|zip\|b
 diff <(echo "$named") <(find "$release" -type f ! -name 'SHA256SUMS*' -printf '%f\n' | LC_ALL=C sort) ||
     { echo "FAIL: the README names the files above marked <, the release holds those marked >"; exit 1; }
 
-echo "== The source tarball lists owner and group 0, and no name, for every file; the static ones, root"
-source_tarball=$(find "$release" -name 'scroller-*.tar.gz' ! -name '*-linux-*')
+echo "== The source tarball lists owner and group 0, and no name, for every file; the programs' tarballs, root"
+source_tarball=$(find "$release" -name 'scroller-*.tar.gz' ! -name 'scroller-*-*.tar.gz') # no platform in its name
 owners=$(tar -tvzf "$source_tarball" | awk '{ print $2 }' | sort -u)
 [ "$owners" = 0/0 ] || { echo "FAIL: the source tarball lists owners $owners"; exit 1; }
-for tarball in "$release"/scroller-*-linux-*.tar.gz; do
+for tarball in "$release"/scroller-*-*.tar.gz; do
     owners=$(tar --numeric-owner -tvzf "$tarball" | awk '{ print $2 }' | sort -u)
     [ "$owners" = 0/0 ] || { echo "FAIL: $(basename "$tarball") lists owners $owners"; exit 1; }
 done
@@ -133,7 +133,7 @@ for archive in "$release"/*.tar.gz "$release"/*.deb "$release"/*.zip "$release"/
             { echo "FAIL: $(basename "$archive") has a file time $stamp, not $(date -d "@$epoch")"; exit 1; }
     done <<<"$stamps"
 done
-# The manual page each Linux package or tarball holds.
+# The manual page each package or tarball for Linux or WASI holds.
 manual_page() {
     case $1 in
     *.deb) dpkg-deb --fsys-tarfile "$1" | tar -xOf - ./usr/share/man/man1/scroller.1.gz ;;
@@ -141,7 +141,7 @@ manual_page() {
     *.tar.gz) tar -xzOf "$1" --wildcards '*/share/man/man1/scroller.1.gz' ;;
     esac | gzip -dc
 }
-for package in "$release"/*.deb "$release"/*.rpm "$release"/*-linux-*.tar.gz; do
+for package in "$release"/*.deb "$release"/*.rpm "$release"/scroller-*-*.tar.gz; do
     page=$(manual_page "$package")
     [ "$(sed -n 's/^\.TH [^ ]* [^ ]* \([^ ]*\) .*/\1/p' <<<"$page")" = "$(date -d "@$epoch" +%F)" ] ||
         { echo "FAIL: the manual page's date in $(basename "$package") is not $(date -d "@$epoch" +%F): $(head -1 <<<"$page")"; exit 1; }
