@@ -10,7 +10,7 @@ tests=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=tests/support.sh
 . "$tests/support.sh"
 
-ends_within 20 "scroller.wasm under Node's WASI" python3 "$tests/wasi/on_terminal.py" \
+ends_within 20 "scroller.wasm under Node's WASI" python3 "$tests/wasi/output_of.py" terminal \
     env FAKETIME="+0 x$speedup" LD_PRELOAD="$library" "$3" --no-warnings "$tests/wasi/node_wasi.js" "$scratch/trace" "$wasm" >"$scratch/out" ||
     fail "scroller.wasm on a terminal exited $?"
 awk -v characters="$characters" -v window="$window" -v pause_ns=$((pause_ms * 1000000)) 'BEGIN {

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # scroller.wasm as a WASI runtime runs it, started with the command the sh block after the mark
 # <!-- test: MARK --> of DOCUMENT ends with, its program bin/scroller.wasm, its clock sped up by
-# libfaketime for the runtime: into a file, a pipe and a pseudo-terminal, with arguments, and into
-# outputs that fail. Each case of the table ends with its exit status and its error line, or none;
+# libfaketime for the runtime: into a file, a pipe, one that does not block and whose reader stalls,
+# and a pseudo-terminal, with arguments, and into outputs that fail. Each case of the table ends with its exit status and its error line, or none;
 # a run that ends 0 writes the pinned stream (tests/figures) and takes at least the show's sped-up
 # length, its pauses being real ones; a run whose reader has gone, its clock sped up only ten times
 # (the whole show would then take 57 s), ends within 10 s, and what its reader got is the stream's
@@ -26,6 +26,7 @@ failed="scroller: write error:"
 cases=(
     "IntoAFile|file||$exit_written|"
     "IntoAPipe|pipe||$exit_written|"
+    "IntoANonBlockingPipeWhoseReaderStalls|stalled-pipe||$exit_written|"
     "OnATerminal|terminal||$exit_written|"
     "IgnoringArguments|file|--help -n 5 other-text|$exit_written|"
     "IntoAFullDisk|full||$exit_failed|$failed No space left on device"
@@ -50,7 +51,7 @@ for case in "${cases[@]}"; do
     case $output in
     file) "${run[@]}" >"$out" 2>"$err" && got=0 || got=$? ;;
     pipe) "${run[@]}" 2>"$err" | cat >"$out" && got=0 || got=${PIPESTATUS[0]} ;;
-    terminal) python3 "$tests/wasi/on_terminal.py" "${run[@]}" >"$out" 2>"$err" && got=0 || got=$? ;;
+    terminal | stalled-pipe) python3 "$tests/wasi/output_of.py" "$output" "${run[@]}" >"$out" 2>"$err" && got=0 || got=$? ;;
     full) "${run[@]}" >/dev/full 2>"$err" && got=0 || got=$? ;;
     read-only) "${run[@]}" 1<"$scratch/read-only" 2>"$err" && got=0 || got=$? ;;
     closed-pipe) (trap '' PIPE && exec "${run[@]}") 2>"$err" | true && got=0 || got=${PIPESTATUS[0]} ;;
