@@ -37,6 +37,7 @@ cases=(
 quitting_reader_takes=100
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
+ran=0
 : >"$scratch/read-only"
 for case in "${cases[@]}"; do
     IFS='|' read -r name output arguments status expected_err <<<"$case"
@@ -77,4 +78,6 @@ for case in "${cases[@]}"; do
         awk -v window="$window" 'BEGIN { printf "\r%" window "s\r%" window "s", "", "" }' | head -c "$quitting_reader_takes" |
         cmp -s - "$out" || fail "$name: its reader got other bytes than the stream's start"
     echo "ok: $name: status $got${expected_err:+, \"$expected_err\"}, in $elapsed ms"
+    ran=$((ran + 1))
 done
+((ran == ${#cases[@]})) || fail "ran $ran of the ${#cases[@]} cases"
