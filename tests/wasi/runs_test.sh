@@ -2,13 +2,14 @@
 # scroller.wasm as a WASI runtime runs it, started with the command the sh block after the mark
 # <!-- test: MARK --> of DOCUMENT ends with, its program bin/scroller.wasm, its clock sped up by
 # libfaketime for the runtime: into a file, a pipe, one that does not block and whose reader stalls,
-# and a pseudo-terminal, with arguments, and into outputs that fail. Each case of the table ends with its exit status and its error line, or none;
-# a run that ends 0 writes the pinned stream (tests/figures) and takes at least the show's sped-up
-# length, its pauses being real ones; a run whose reader has gone, its clock sped up only ten times
-# (the whole show would then take 57 s), ends within 10 s, and what its reader got is the stream's
-# start. Those runs ignore SIGPIPE, as a WASI program cannot: where the runtime does not ignore it
-# either (Node does, WasmEdge does not), the signal ends the run at once instead, as it ends the
-# other platforms' programs. Every run is given 20 s: one still going then has hung.
+# and a pseudo-terminal, with arguments, and into outputs that fail. Each case of the table ends
+# with its exit status and its error line, or none; a run that ends 0 writes the pinned stream
+# (tests/figures) and takes at least the show's sped-up length, its pauses being real ones; a run
+# whose reader has gone, its clock sped up only ten times (the whole show would then take 57 s),
+# ends within 10 s, and what its reader got is the stream's start. Those runs ignore SIGPIPE, as a
+# WASI program cannot: where the runtime does not ignore it either (Node does, WasmEdge does not),
+# the signal ends the run at once instead, as it ends the other platforms' programs. Every run is
+# given 20 s: one still going then has hung.
 # Usage: tests/wasi/runs_test.sh PROGRAM.wasm LIBFAKETIME DOCUMENT MARK
 set -euo pipefail
 wasm=$1 library=$2
