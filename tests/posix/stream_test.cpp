@@ -10,8 +10,10 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <sys/types.h>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -26,14 +28,9 @@ ssize_t record_write(void* /*cookie*/, const char* /*bytes*/, std::size_t size)
     return static_cast<ssize_t>(size);
 }
 
-ssize_t fail_without_errno(void* /*cookie*/, const char* /*bytes*/, std::size_t /*size*/)
+std::FILE* stream_writing_with(cookie_write_function_t* write, void* cookie = nullptr)
 {
-    return -1;
-}
-
-std::FILE* stream_writing_with(cookie_write_function_t* write)
-{
-    return fopencookie(nullptr, "w", {nullptr, write, nullptr, nullptr});
+    return fopencookie(cookie, "w", {nullptr, write, nullptr, nullptr});
 }
 
 // How a run of the shipped text reaches the system. A cookie stream reports no block size, so the C
@@ -81,20 +78,78 @@ INSTANTIATE_TEST_SUITE_P(
                     WritesCase{.name = "Interactive", .interactive = true, .sizes = frames()}),
     case_name);
 
-// The terminal check leaves errno at ENOTTY for a file; a write that then fails without a reason of
-// its own must not be reported with that stale one.
-class ScrollLoopUnexplainedFailure : public testing::TestWithParam<Handover> {};
+// A write that fails without a reason of its own is reported as EIO, whatever errno an earlier call
+// left: the terminal check (ENOTTY for a file), a pause a signal interrupted (EINTR, which the real
+// pause sleeps through), an earlier write that waited for its reader and then went out (EAGAIN).
+// Each stream writes until the second write, or the last, then fails without errno; a buffered run
+// makes its last write in the flush after the loop. (Windows has no stream of one's own making: its
+// loop tests leave these out.)
+struct WhatCameBefore {
+    std::string name;
+    int errno_at_start;
+    void (*pause)(int ms);
+    int errno_left_by_each_write;
+};
+
+const WhatCameBefore what_came_before[] = {
+    {.name = "TheTerminalCheck", .errno_at_start = ENOTTY, .pause = no_pause, .errno_left_by_each_write = 0},
+    {.name = "APauseASignalInterrupted",
+     .errno_at_start = 0,
+     .pause = [](int /*ms*/) { errno = EINTR; },
+     .errno_left_by_each_write = 0},
+    {.name = "AWriteThatWaited", .errno_at_start = 0, .pause = no_pause, .errno_left_by_each_write = EAGAIN},
+};
+
+struct FailingWrite {
+    std::string name;
+    bool last;
+};
+
+const FailingWrite failing_writes[] = {{.name = "TheSecondWrite", .last = false},
+                                       {.name = "TheLastWrite", .last = true}};
+
+// The stream's writes that go out before one fails, and the errno each leaves.
+struct Failing {
+    std::size_t writes_that_go_out;
+    int errno_left;
+};
+
+ssize_t fail_after_some(void* cookie, const char* /*bytes*/, std::size_t size)
+{
+    auto* const failing = static_cast<Failing*>(cookie);
+    if (failing->writes_that_go_out == 0)
+        return -1;
+    --failing->writes_that_go_out;
+    if (failing->errno_left != 0)
+        errno = failing->errno_left;
+    return static_cast<ssize_t>(size);
+}
+
+class ScrollLoopUnexplainedFailure
+    : public testing::TestWithParam<std::tuple<WhatCameBefore, FailingWrite, Handover>> {};
 
 TEST_P(ScrollLoopUnexplainedFailure, ReportsAnInputOutputError)
 {
-    std::FILE* stream = stream_writing_with(fail_without_errno);
+    const auto& [before, failing_write, handover] = GetParam();
+    const std::size_t writes = handover.interactive ? frames().size() : blocks().size();
+    Failing failing{.writes_that_go_out = failing_write.last ? writes - 1 : 1,
+                    .errno_left = before.errno_left_by_each_write};
+    std::FILE* stream = stream_writing_with(fail_after_some, &failing);
     ASSERT_NE(stream, nullptr);
 
-    errno = ENOTTY;
-    EXPECT_EQ(scroll("a text that cannot be written", stream, GetParam().interactive, no_pause), EIO);
+    errno = before.errno_at_start;
+    const int error = scroll(scroll_text, stream, handover.interactive, before.pause);
     std::fclose(stream);
+
+    EXPECT_EQ(failing.writes_that_go_out, 0U) << "the run ended with " << failing.writes_that_go_out
+                                              << " writes to go before the one that fails, not 0";
+    EXPECT_EQ(error, EIO) << "the error reported is \"" << std::strerror(error) << "\", not \""
+                          << std::strerror(EIO) << "\"";
 }
 
-INSTANTIATE_TEST_SUITE_P(Streams, ScrollLoopUnexplainedFailure, testing::ValuesIn(handovers), case_name);
+INSTANTIATE_TEST_SUITE_P(Streams, ScrollLoopUnexplainedFailure,
+                         testing::Combine(testing::ValuesIn(what_came_before),
+                                          testing::ValuesIn(failing_writes), testing::ValuesIn(handovers)),
+                         case_name);
 
 } // namespace
