@@ -1,17 +1,20 @@
 #!/bin/sh
 # Checks the figures the documents state. Those of tests/figures against what the real scroller
-# does: a sped-up run into a file with its writes traced (its bytes, frames, widest frame, block
-# size and exit status) and runs into a full disk and into a pipe without a reader, SIGPIPE ignored
-# (their statuses); and the figures tests/figures works out from others (the show's length in
-# seconds and in words, the narrowest console) against those. Then each figure README.md and
-# CONTRIBUTING.md mark, <!-- figure NAME --> just before it, against the figure NAME of
-# tests/figures (or `version`, the release's); the manual page and the Windows zips' README.txt are
-# made from tests/figures (cmake/figures.cmake). The error lines the program writes, as README.md
-# and the manual page give them; the release's files the README names, of this version; and the
-# README's length, 150 lines at most.
-# Usage: docs_test.sh VERSION README CONTRIBUTING MANUAL SCROLLER LIBFAKETIME STRACE
+# does: a sped-up run into a file with its writes traced (its bytes, frames, widest frame, the
+# column its last frame leaves the cursor in, block size and exit status) and runs into a full disk
+# and into a pipe without a reader, SIGPIPE ignored (their statuses); and the figures tests/figures
+# works out from others (the show's length in seconds and in words, the narrowest console) against
+# those. Then each figure README.md and CONTRIBUTING.md mark, <!-- figure NAME --> just before it,
+# against the figure NAME of tests/figures (or `version`, the release's), and that they state no
+# number with a unit unmarked; the manual page and the Windows zips' README.txt are made from
+# tests/figures (cmake/figures.cmake), and their sources write no figure as a plain number. The
+# error lines the program writes, as README.md and the manual page give them; the release's files
+# the README names, of this version; and the README's length, 150 lines at most.
+# Usage: docs_test.sh VERSION README CONTRIBUTING MANUAL_SOURCE WINDOWS_README_SOURCE MANUAL SCROLLER
+#        LIBFAKETIME STRACE
 set -eu
-version=$1 readme=$2 contributing=$3 manual=$4 scroller=$5 libfaketime=$6 strace=$7
+version=$1 readme=$2 contributing=$3 manual_source=$4 windows_readme_source=$5 manual=$6 scroller=$7 libfaketime=$8
+strace=$9
 tests=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=tests/support.sh
 . "$tests/support.sh"
@@ -31,6 +34,7 @@ sed -n 's/^write(1, .* = \([0-9]*\)$/\1/p' "$scratch/trace" >"$scratch/writes"
 expect "the bytes of a whole run" "$(wc -c <"$scratch/out")" "$bytes"
 expect "its frames, one a character" "$(tr -cd '\r' <"$scratch/out" | wc -c)" "$characters"
 expect "its widest frame, the window" "$(tr '\r' '\n' <"$scratch/out" | awk 'length > widest { widest = length } END { print widest + 0 }')" "$window"
+expect "the column after its last frame, where the cursor ends" "$(tr '\r' '\n' <"$scratch/out" | tail -n 1 | awk '{ print length + 1 }')" "$end_column"
 expect "the size of its writes but the last" "$(sed '$d' "$scratch/writes" | sort -u)" "$block"
 expect "its exit status" "$done_status" "$exit_written"
 
@@ -99,6 +103,56 @@ marked() {
 }
 marked "$readme"
 marked "$contributing"
+
+# A number (grep -E), not part of a word or of another number, and one with a unit of time, of
+# size, of the text or of the screen, where a figure of the program would be.
+number='(^|[^A-Za-z0-9_.,])[0-9]+([.,][0-9]+)*'
+unit=' ?(ms|s|us|seconds?|minutes?|bytes?|characters?|columns?|steps?|frames?|blocks?|writes?|lines?|[KMG]i?B)\b'
+# phrases PATTERN: the phrases of standard input, read as one line, that PATTERN matches, one a line.
+phrases() {
+    tr '\n' ' ' | grep -oE "$1" | sed 's/^[^0-9A-Za-z]//'
+}
+# pinned_as PHRASE: the names tests/figures pins the number in PHRASE as, or nothing.
+pinned_as() {
+    awk -F = -v n="$(printf '%s' "$1" | grep -oE '[0-9]+([.,][0-9]+)*' | tr -d ,)" \
+        '/^[a-z0-9_]+=/ && $2 == n { printf "%s%s", names, $1; names = " or " }' "$tests/figures"
+}
+# unmarked DOCUMENT: DOCUMENT states a number with a unit only as a figure it marks, or in what a
+# measurement reports on the day it ran: from its date (2026-12-14) to the end of its paragraph, and
+# of the table the paragraph introduces when it ends in a colon.
+unmarked() {
+    awk '/^[[:space:]]*$/ { if (!goes_on) dated = 0; goes_on = 0; print; next }
+         dated { goes_on = /:[[:space:]]*$/; next }
+         match($0, /[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]/) { print substr($0, 1, RSTART - 1); dated = 1; goes_on = /:[[:space:]]*$/; next }
+         { print }' "$1" |
+        sed 's/<!-- figure [a-z0-9_]* --> *`\{0,1\}[^0-9<]\{0,8\}[0-9][0-9,.]*//g' |
+        phrases "(^|[^A-Za-z0-9_])columns? [0-9]+|$number$unit" >"$scratch/unmarked"
+    while read -r phrase; do
+        names=$(pinned_as "$phrase")
+        [ -z "$names" ] || fail "$(basename "$1") says \"$phrase\" unmarked, which tests/figures pins as $names: it should mark it, <!-- figure ${names%% *} --> just before the number"
+        fail "$(basename "$1") says \"$phrase\" unmarked: it should be a figure pinned in tests/figures and marked <!-- figure NAME --> just before it, or a measurement after its date"
+    done <"$scratch/unmarked"
+    echo "ok: $(basename "$1"): no number with a unit but the figures it marks and the dated measurements"
+}
+unmarked "$readme"
+unmarked "$contributing"
+# made SOURCE: SOURCE, of a document made from tests/figures, writes its figures as @figure_NAME@
+# only: no number there is one of tests/figures, and none has a unit. The manual's section in its
+# header and the numbers of numbered steps are no figures.
+made() {
+    sed 's/@[A-Za-z_][A-Za-z0-9_]*@/ /g; /^[.]TH /d; s/^ *[0-9]\{1,\}[.] //' "$1" |
+        phrases "(^|[^A-Za-z0-9_])columns? [0-9]+|$number($unit)?" >"$scratch/plain"
+    while read -r phrase; do
+        names=$(pinned_as "$phrase")
+        [ -z "$names" ] || fail "$(basename "$1") says \"$phrase\", which tests/figures pins as $names: it should say @figure_${names%% *}@ there"
+        case $phrase in
+        *[!0-9.,]*) fail "$(basename "$1") says \"$phrase\", not made from tests/figures: it should say @figure_NAME@ there, with NAME's line in tests/figures" ;;
+        esac
+    done <"$scratch/plain"
+    echo "ok: $(basename "$1"): every figure made from tests/figures"
+}
+made "$manual_source"
+made "$windows_readme_source"
 # The manual page, made from tests/figures, names none it lacks and groups its numbers by three.
 ! grep -q '@figure_' "$manual" || fail "the manual page has $(grep -o '@figure_[a-z0-9_]*' "$manual" | head -n 1) left in it"
 grouped "$manual"

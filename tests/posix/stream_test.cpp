@@ -82,8 +82,8 @@ INSTANTIATE_TEST_SUITE_P(
 // left: the terminal check (ENOTTY for a file), a pause a signal interrupted (EINTR, which the real
 // pause sleeps through), an earlier write that waited for its reader and then went out (EAGAIN).
 // Each stream writes until the second write, or the last, then fails without errno; a buffered run
-// makes its last write in the flush after the loop. (Windows has no stream of one's own making: its
-// loop tests leave these out.)
+// makes its last write in the flush after the loop. (Windows' C run time lets no stream write
+// through a function of one's own: its loop tests leave these out.)
 struct WhatCameBefore {
     std::string name;
     int errno_at_start;

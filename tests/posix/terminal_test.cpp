@@ -170,8 +170,10 @@ TEST_P(ScrollerOnATerminal, ShowsOnlyWindowsOfTheText)
         const std::string screen = tmux("capture-pane -p");
         EXPECT_EQ(screen.find_first_not_of(" \n"), std::string::npos) << "the pane is not blank at the end:\n"
                                                                       << screen;
-        EXPECT_EQ(tmux("display-message -p '#{cursor_x},#{cursor_y},#{history_size}'"), "1,0,0\n")
-            << "cursor column (from 0), its line, and lines scrolled off";
+        EXPECT_EQ(tmux("display-message -p '#{cursor_x},#{cursor_y},#{history_size}'"),
+                  std::to_string(figures::end_column - 1) + ",0,0\n")
+            << "the cursor's column (from 0: end_column of tests/figures less one), its line, and lines "
+               "scrolled off";
     } else {
         // The line stays as the last frame left it: not cleared, and not written to again.
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
