@@ -43,7 +43,7 @@ CASES
 # The project's own table: each line that is not a comment or blank, its words one space apart.
 status=0
 "$tests/../scripts/platforms.sh" >"$scratch/out" 2>"$scratch/err" || status=$?
-[ "$status" -eq 0 ] && [ ! -s "$scratch/err" ] ||
+[ "$status/$(cat "$scratch/err")" = 0/ ] ||
     fail "the reader refused the project's table with status $status: $(cat "$scratch/err"), expected it read"
 sed '/^[[:space:]]*#/d; /^[[:space:]]*$/d; s/[[:space:]][[:space:]]*/ /g' "$tests/../platforms" >"$scratch/expected"
 cmp -s "$scratch/out" "$scratch/expected" ||

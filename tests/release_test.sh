@@ -33,21 +33,54 @@ echo "Version $version, maintainer $maintainer"
 
 # Each platform's files, by what it ships, under its names.
 platforms=$("$source/scripts/platforms.sh")
-expected=("scroller-$version.tar.gz" "scroller-$version.buildinfo")
+shipped=("scroller-$version.tar.gz" "scroller-$version.buildinfo")
 while read -r platform processor cpu ships _ <&3; do
     for kind in ${ships//,/ }; do
         case $platform/$kind in
-        linux-*/deb) expected+=("scroller_${version}_$processor.deb") ;;
-        linux-*/rpm) expected+=("scroller-$version-1.$cpu.rpm") ;;
-        linux-*/tgz) expected+=("scroller-$version-linux-$cpu.tar.gz") ;;
-        windows-*/zip) expected+=("scroller-$version-$cpu.zip") ;;
-        wasi-*/tgz) expected+=("scroller-$version-$cpu-wasi.tar.gz") ;;
+        linux-*/deb) shipped+=("scroller_${version}_$processor.deb") ;;
+        linux-*/rpm) shipped+=("scroller-$version-1.$cpu.rpm") ;;
+        linux-*/tgz) shipped+=("scroller-$version-linux-$cpu.tar.gz") ;;
+        windows-*/zip) shipped+=("scroller-$version-$cpu.zip") ;;
+        wasi-*/tgz) shipped+=("scroller-$version-$cpu-wasi.tar.gz") ;;
         *) fail "platforms: $platform ships no kind of file $kind" ;;
         esac
     done
 done 3<<<"$platforms"
-files=$(find "$dist" -type f ! -name 'SHA256SUMS*' -printf '%f\n' | LC_ALL=C sort)
-[ "$files" = "$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)" ] || fail "the release holds: $files"
+expected=$(printf '%s\n' "${shipped[@]}" | LC_ALL=C sort)
+# The names one list of lines has and another lacks, in one line.
+differs() # EXPECTED GOT
+{
+    local missing besides
+    missing=$(LC_ALL=C comm -23 <(echo "$1") <(echo "$2") | paste -s -d ' ' -)
+    besides=$(LC_ALL=C comm -13 <(echo "$1") <(echo "$2") | paste -s -d ' ' -)
+    echo "${missing:+without $missing}${missing:+${besides:+, and }}${besides:+with $besides}"
+}
+released() { find "$1" -type f ! -name 'SHA256SUMS*' -printf '%f\n' | LC_ALL=C sort; } # DIR: its files
+# The files the platforms ship, no more, no fewer.
+ships_the_platforms_files() # DIR
+{
+    [ "$(released "$1")" = "$expected" ] || fail "the release is $(differs "$expected" "$(released "$1")"), as the platforms ship"
+}
+# The files the README names, in its install table and its commands.
+ships_the_readmes_files() # DIR
+{
+    local named
+    named=$(grep -o 'scroller[-_][0-9][0-9A-Za-z._-]*[.]\(deb\|rpm\|tar[.]gz\|zip\|buildinfo\)' "$source/README.md" | LC_ALL=C sort -u)
+    [ "$(released "$1")" = "$named" ] || fail "the release is $(differs "$named" "$(released "$1")"), as README.md names its files"
+}
+# SHA256SUMS lists every other file, and sha256sum --check finds each one whole.
+sums_every_file() # DIR
+{
+    local listed
+    listed=$(sed 's/^[0-9a-f]\{64\}  //' "$1/SHA256SUMS")
+    [ "$listed" = "$(released "$1")" ] || fail "the release is $(differs "$listed" "$(released "$1")"), as SHA256SUMS lists it"
+    (cd "$1" && sha256sum --check --quiet SHA256SUMS >/dev/null 2>&1) ||
+        fail "sha256sum --check finds $(cd "$1" && sha256sum --check --quiet SHA256SUMS 2>/dev/null | sed 's/: FAILED$//' | paste -s -d ' ' -) not as SHA256SUMS lists it"
+}
+ships_the_platforms_files "$dist"
+ships_the_readmes_files "$dist"
+sums_every_file "$dist"
+echo "ok: the release is the files the platforms ship and README.md names, and SHA256SUMS sums each"
 [ "$(tar -tzf "$dist/scroller-$version.tar.gz" | cut -d/ -f1 | sort -u)" = "scroller-$version" ] ||
     fail "the source tarball's folder is not scroller-$version"
 for zip in "$dist"/*.zip; do
@@ -84,6 +117,109 @@ for rpm in "$dist"/*.rpm; do
 $entry"
 done
 echo "ok: every file of the release is version $version, with the changelog, license and maintainer of its sources"
+
+# What the program of a file named for each processor is: a .deb's name and Architecture give
+# Debian's name for it, an RPM package's and a static tarball's uname -m's, a zip's win32 or win64,
+# the WebAssembly tarball's wasm32. The ELF class, byte order and machine readelf -h reads, and for
+# 32-bit ARM, the architecture and float ABI readelf -A reads (a hard-float program passes floats
+# in VFP registers); the machine of a PE header; WebAssembly's version. The test's own, not read
+# from platforms, so that two names swapped there fail here.
+program_for() # NAME
+{
+    case $1 in
+    amd64 | x86_64) echo "ELF64, little endian, Advanced Micro Devices X86-64" ;;
+    arm64 | aarch64) echo "ELF64, little endian, AArch64" ;;
+    armel | armv5tel) echo "ELF32, little endian, ARM, v5TE, soft float" ;;
+    armhf | armv7hl) echo "ELF32, little endian, ARM, v7, hard float" ;;
+    i386 | i686) echo "ELF32, little endian, Intel 80386" ;;
+    mips64el) echo "ELF64, little endian, MIPS R3000" ;;
+    mipsel) echo "ELF32, little endian, MIPS R3000" ;;
+    ppc64el | ppc64le) echo "ELF64, little endian, PowerPC64" ;;
+    riscv64) echo "ELF64, little endian, RISC-V" ;;
+    s390x) echo "ELF64, big endian, IBM S/390" ;;
+    win32) echo "PE, machine 0x14c" ;;  # i386
+    win64) echo "PE, machine 0x8664" ;; # x86-64
+    wasm32) echo "WebAssembly, version 1" ;;
+    *) echo "no program known" ;;
+    esac
+}
+# A PE program's header, at the offset its DOS header gives: "PE\0\0", then its machine, ..., the
+# offset and count of its COFF symbol table.
+pe_header() # PROGRAM FIELD_OFFSET BYTES: a little-endian field, as a number
+{
+    od -An --endian=little -tu"$3" -j $(($(od -An --endian=little -tu4 -j 60 -N 4 "$1") + $2)) -N "$3" "$1" | tr -d ' '
+}
+what_is() # PROGRAM: what its headers say it is, in program_for's words
+{
+    local header attributes float
+    case $(od -An -tx1 -N 4 "$1" | tr -d ' ') in
+    7f454c46)
+        header=$(readelf -h "$1")
+        printf '%s, %s, %s' "$(sed -n 's/^ *Class: *//p' <<<"$header")" \
+            "$(sed -n 's/^ *Data: *2.s complement, //p' <<<"$header")" "$(sed -n 's/^ *Machine: *//p' <<<"$header")"
+        if [[ $(sed -n 's/^ *Machine: *//p' <<<"$header") == ARM ]]; then
+            attributes=$(readelf -A "$1")
+            float="soft float"
+            ! grep -q '^ *Tag_ABI_VFP_args: VFP registers$' <<<"$attributes" || float="hard float"
+            printf ', %s, %s' "$(sed -n 's/^ *Tag_CPU_arch: //p' <<<"$attributes")" "$float"
+        fi
+        echo
+        ;;
+    4d5a*) printf 'PE, machine 0x%x\n' "$(pe_header "$1" 4 2)" ;;
+    0061736d) echo "WebAssembly, version $(od -An --endian=little -tu4 -j 4 -N 4 "$1" | tr -d ' ')" ;;
+    *) echo "no program" ;;
+    esac
+}
+# Stripped: no symbol table and no debugging information of any kind: an ELF program's .symtab,
+# .debug_* and .zdebug* sections; a PE program's COFF symbol table, as its header points to it, and
+# its .debug* sections; a WebAssembly program's custom sections of names and .debug_*.
+stripped() # PROGRAM WHAT
+{
+    local found
+    case $(what_is "$1") in
+    ELF*) found=$(readelf -SW "$1" | awk '{ for (i = 1; i <= NF; i++) if ($i ~ /^[.](symtab$|debug_|zdebug)/) print "section " $i }') ;;
+    PE*)
+        found=$( ((!$(pe_header "$1" 12 4) && !$(pe_header "$1" 16 4))) || echo "a COFF symbol table"
+            objdump -h "$1" | awk '$2 ~ /^[.]z?debug/ { print "section " $2 }')
+        ;;
+    WebAssembly*) found=$(llvm-objdump -h "$1" | awk '$1 ~ /^[0-9]+$/ && ($2 == "name" || $2 ~ /^[.]debug_/) { print "custom section " $2 }') ;;
+    *) found="no program" ;;
+    esac
+    [ -z "$found" ] || fail "$2 is not stripped: it has $(paste -s -d , - <<<"$found" | sed 's/,/, /g')"
+}
+program_of() # FILE OUT: writes the program FILE ships to OUT
+{
+    case $1 in
+    *.deb) dpkg-deb --fsys-tarfile "$1" | tar -xOf - ./usr/bin/scroller ;;
+    *.rpm) rpm2cpio "$1" | cpio -i --to-stdout --quiet ./usr/bin/scroller ;;
+    *-wasi.tar.gz) tar -xzOf "$1" --wildcards '*/bin/scroller.wasm' ;;
+    *.tar.gz) tar -xzOf "$1" --wildcards '*/bin/scroller' ;;
+    *.zip) unzip -p "$1" '*/bin/scroller.exe' ;;
+    esac >"$2"
+}
+# A file's program is the one its name says, and stripped.
+ships_what_its_name_says() # FILE
+{
+    local file name got
+    file=$(basename "$1")
+    case $file in
+    *.deb) name=${file%.deb} name=${name##*_} ;;
+    *.rpm) name=${file%.rpm} name=${name##*.} ;;
+    *-linux-*.tar.gz) name=${file%.tar.gz} name=${name##*-linux-} ;;
+    *-wasi.tar.gz) name=${file%-wasi.tar.gz} name=${name##*-} ;;
+    *.zip) name=${file%.zip} name=${name##*-} ;;
+    esac
+    program_of "$1" "$scratch/program"
+    got=$(what_is "$scratch/program")
+    [ "$got" = "$(program_for "$name")" ] || fail "$file holds a program for $got, where its name says $name: $(program_for "$name")"
+    [[ $file != *.deb || $(dpkg-deb -f "$1" Architecture) == "$name" ]] ||
+        fail "$file is for Architecture $(dpkg-deb -f "$1" Architecture), where its name says $name"
+    stripped "$scratch/program" "$file's program"
+}
+for file in "$dist"/*.deb "$dist"/*.rpm "$dist"/scroller-*-*.tar.gz "$dist"/*.zip; do
+    ships_what_its_name_says "$file"
+    echo "ok: $(basename "$file") holds a stripped program for $(what_is "$scratch/program")"
+done
 
 for deb in "$dist"/*.deb; do
     architecture=$(dpkg-deb -f "$deb" Architecture)
@@ -201,3 +337,79 @@ $name/share/man/man1/scroller.1.gz" ] || fail "$(basename "$tarball") holds: $fi
         "$source/README.md" readme-wasi-node || fail "$name/bin/scroller.wasm"
     echo "ok: $(basename "$tarball"): its scroller.wasm writes the whole stream under Node's WASI, and fails as it should"
 done 3<<<"$platforms"
+
+# Each check of the release above, on a bad input made from it, must fail with its own line.
+refused() # CASE EXPECTED CHECK [ARGUMENT...]
+{
+    local status=0
+    ("${@:3}") >"$scratch/said" 2>&1 9>&1 &
+    wait "$!" || status=$?
+    [ "$status" -ne 0 ] || fail "$1: the check passed, expected it to fail with \"$2\""
+    grep -qxF "FAIL: $2" "$scratch/said" || fail "$1: the check said \"$(tail -n 1 "$scratch/said")\", expected \"FAIL: $2\""
+    echo "ok: $1: $2"
+}
+bad=$scratch/bad
+mkdir "$bad" "$bad/swapped" "$bad/architecture"
+# Copies of the release: without a file, with a file renamed, with a file altered.
+cp -r "$dist" "$bad/incomplete"
+rm "$bad/incomplete/scroller_${version}_armel.deb"
+cp -r "$dist" "$bad/renamed"
+mv "$bad/renamed/scroller-$version.tar.gz" "$bad/renamed/scroller-$version.tgz"
+cp -r "$dist" "$bad/altered"
+echo >>"$bad/altered/scroller-$version.buildinfo"
+# Files under another processor's name; a .deb whose Architecture is not its name's; a WASI tarball
+# holding an ELF program.
+cp "$dist/scroller-$version-linux-armv5tel.tar.gz" "$bad/swapped/scroller-$version-linux-armv7hl.tar.gz"
+cp "$dist/scroller-$version-linux-armv7hl.tar.gz" "$bad/swapped/scroller-$version-linux-armv5tel.tar.gz"
+cp "$dist/scroller_${version}_armhf.deb" "$bad/swapped/scroller_${version}_armel.deb"
+cp "$dist/scroller-$version-1.aarch64.rpm" "$bad/swapped/scroller-$version-1.x86_64.rpm"
+cp "$dist/scroller-$version-win64.zip" "$bad/swapped/scroller-$version-win32.zip"
+dpkg-deb -R "$dist/scroller_${version}_armel.deb" "$bad/armel"
+sed -i 's/^Architecture: .*/Architecture: armhf/' "$bad/armel/DEBIAN/control"
+dpkg-deb --root-owner-group --build "$bad/armel" "$bad/architecture/scroller_${version}_armel.deb" >/dev/null
+program_of "$dist/scroller-$version-linux-x86_64.tar.gz" "$bad/program"
+mkdir -p "$bad/scroller-$version-wasm32-wasi/bin"
+cp "$bad/program" "$bad/scroller-$version-wasm32-wasi/bin/scroller.wasm"
+tar -czf "$bad/swapped/scroller-$version-wasm32-wasi.tar.gz" -C "$bad" "scroller-$version-wasm32-wasi"
+# Programs not stripped: the released ones with a symbol table or debugging information added; a
+# Windows program linked with debugging information, then stripped of all else.
+echo "debugging information" >"$bad/debug"
+x86_64-linux-gnu-objcopy --add-symbol leftover=0 "$bad/program" "$bad/symtab.elf"
+x86_64-linux-gnu-objcopy --add-section .debug_info="$bad/debug" "$bad/program" "$bad/debug.elf"
+x86_64-linux-gnu-objcopy --add-section .zdebug_info="$bad/debug" "$bad/program" "$bad/zdebug.elf"
+program_of "$dist/scroller-$version-win32.zip" "$bad/program.exe"
+i686-w64-mingw32-objcopy --add-symbol leftover=0 "$bad/program.exe" "$bad/symbols.exe"
+echo 'int main(void) { return 0; }' >"$bad/nothing.c"
+i686-w64-mingw32-gcc -g -o "$bad/debug-linked.exe" "$bad/nothing.c"
+i686-w64-mingw32-objcopy --strip-all --keep-section=.debug_info "$bad/debug-linked.exe" "$bad/debug.exe"
+program_of "$dist/scroller-$version-wasm32-wasi.tar.gz" "$bad/program.wasm"
+# A custom section: 0, its size, its name's length and its name, its contents.
+{ cat "$bad/program.wasm"; printf '\000\005\004name'; } >"$bad/names.wasm"
+{ cat "$bad/program.wasm"; printf '\000\014\013.debug_info'; } >"$bad/debug.wasm"
+
+# case|the check, on its bad input|what it must say
+# shellcheck disable=SC2086 # the check's words
+while IFS='|' read -r name check message <&3; do
+    refused "$name" "$message" $check
+done 3<<CASES
+WithoutAFile|ships_the_platforms_files $bad/incomplete|the release is without scroller_${version}_armel.deb, as the platforms ship
+WithAFileRenamed|ships_the_platforms_files $bad/renamed|the release is without scroller-$version.tar.gz, and with scroller-$version.tgz, as the platforms ship
+WithoutAFileTheReadmeNames|ships_the_readmes_files $bad/incomplete|the release is without scroller_${version}_armel.deb, as README.md names its files
+WithAFileTheReadmeDoesNotName|ships_the_readmes_files $bad/renamed|the release is without scroller-$version.tar.gz, and with scroller-$version.tgz, as README.md names its files
+WithoutAFileItsSumsList|sums_every_file $bad/incomplete|the release is without scroller_${version}_armel.deb, as SHA256SUMS lists it
+WithAFileAltered|sums_every_file $bad/altered|sha256sum --check finds scroller-$version.buildinfo not as SHA256SUMS lists it
+ArmelsProgramUnderArmhfsName|ships_what_its_name_says $bad/swapped/scroller-$version-linux-armv7hl.tar.gz|scroller-$version-linux-armv7hl.tar.gz holds a program for ELF32, little endian, ARM, v5TE, soft float, where its name says armv7hl: ELF32, little endian, ARM, v7, hard float
+ArmhfsProgramUnderArmelsName|ships_what_its_name_says $bad/swapped/scroller-$version-linux-armv5tel.tar.gz|scroller-$version-linux-armv5tel.tar.gz holds a program for ELF32, little endian, ARM, v7, hard float, where its name says armv5tel: ELF32, little endian, ARM, v5TE, soft float
+ArmhfsDebUnderArmelsName|ships_what_its_name_says $bad/swapped/scroller_${version}_armel.deb|scroller_${version}_armel.deb holds a program for ELF32, little endian, ARM, v7, hard float, where its name says armel: ELF32, little endian, ARM, v5TE, soft float
+ADebForAnotherArchitecture|ships_what_its_name_says $bad/architecture/scroller_${version}_armel.deb|scroller_${version}_armel.deb is for Architecture armhf, where its name says armel
+Aarch64sRpmUnderX86_64sName|ships_what_its_name_says $bad/swapped/scroller-$version-1.x86_64.rpm|scroller-$version-1.x86_64.rpm holds a program for ELF64, little endian, AArch64, where its name says x86_64: ELF64, little endian, Advanced Micro Devices X86-64
+Win64sZipUnderWin32sName|ships_what_its_name_says $bad/swapped/scroller-$version-win32.zip|scroller-$version-win32.zip holds a program for PE, machine 0x8664, where its name says win32: PE, machine 0x14c
+AnElfProgramAsWebAssembly|ships_what_its_name_says $bad/swapped/scroller-$version-wasm32-wasi.tar.gz|scroller-$version-wasm32-wasi.tar.gz holds a program for ELF64, little endian, Advanced Micro Devices X86-64, where its name says wasm32: WebAssembly, version 1
+AnElfProgramWithASymbolTable|stripped $bad/symtab.elf symtab.elf|symtab.elf is not stripped: it has section .symtab
+AnElfProgramWithDebuggingInformation|stripped $bad/debug.elf debug.elf|debug.elf is not stripped: it has section .debug_info
+AnElfProgramWithCompressedDebuggingInformation|stripped $bad/zdebug.elf zdebug.elf|zdebug.elf is not stripped: it has section .zdebug_info
+AWindowsProgramWithASymbolTable|stripped $bad/symbols.exe symbols.exe|symbols.exe is not stripped: it has a COFF symbol table
+AWindowsProgramWithDebuggingInformation|stripped $bad/debug.exe debug.exe|debug.exe is not stripped: it has a COFF symbol table, section .debug_info
+AWebAssemblyProgramWithNames|stripped $bad/names.wasm names.wasm|names.wasm is not stripped: it has custom section name
+AWebAssemblyProgramWithDebuggingInformation|stripped $bad/debug.wasm debug.wasm|debug.wasm is not stripped: it has custom section .debug_info
+CASES
