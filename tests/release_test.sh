@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Checks the files of a release as users get them, against the sources they were made from:
 # - it holds a source tarball and, for each platform of the table (platforms), the files it ships,
-#   under its names; every file is named for the version of doc/changelog's top entry, and so are
-#   the packages and the folders the archives hold; the .debs carry doc/changelog, the RPM packages
-#   its top entry (version, date, items), and both the license of LICENSE and the maintainer who
-#   signed that entry;
+#   under its names, which are the files README.md names and SHA256SUMS sums, each whole; every
+#   archive gives its files to user and group 0 (the source tarball naming neither), and dates them,
+#   and its manual page, at the date of doc/changelog's top entry; every file is named for that
+#   entry's version, and so are the packages and the folders the archives hold; the .debs carry
+#   doc/changelog, the RPM packages its top entry (version, date, items), and both the license of
+#   LICENSE and the maintainer who signed that entry;
+# - each program is the one its file's name says (its ELF class, byte order and machine, and for
+#   32-bit ARM its architecture and float ABI; its PE machine; WebAssembly), by a table of the
+#   test's own, and is stripped of every symbol table and debugging section;
 # - each .deb passes lintian and hardening-check, and installed and run, writes the whole expected
 #   stream (tests/posix/package_test.sh);
 # - each static tarball holds one folder with bin/scroller, its manual page and the license; its
@@ -15,6 +20,9 @@
 #   whole expected stream;
 # - each WebAssembly tarball holds one folder with bin/scroller.wasm, its manual page and the
 #   license; its scroller.wasm is stripped, and runs under Node's WASI as the WASI build's does.
+# Each of the checks of the release's files and programs is then run on a bad input made from the
+# release (a file gone, renamed or altered; another owner or time; a program under another's name;
+# one not stripped), and must fail there with its own line.
 # Other processors' programs run under QEMU's user mode, as the kernel hands them to it, with the
 # libraries the builds for them use (tests/support.sh, programs_of). Needs root (chroot).
 # Usage: release_test.sh DIST_DIR SOURCE_DIR
@@ -81,6 +89,69 @@ ships_the_platforms_files "$dist"
 ships_the_readmes_files "$dist"
 sums_every_file "$dist"
 echo "ok: the release is the files the platforms ship and README.md names, and SHA256SUMS sums each"
+
+# Every archive gives its files to user and group 0; the source tarball names no user or group.
+owned_by_root() # TARBALL [--numeric-owner]
+{
+    local owners
+    owners=$(tar "${@:2}" -tvzf "$1" | awk '{ print $2 }' | sort -u | paste -s -d ' ' -)
+    [ "$owners" = 0/0 ] || fail "$(basename "$1") lists owners $owners, not 0/0"
+}
+owned_by_root "$dist/scroller-$version.tar.gz"
+for tarball in "$dist"/scroller-*-*.tar.gz; do
+    owned_by_root "$tarball" --numeric-owner
+done
+# Every file time in the release is the date of the top entry of doc/changelog, and so is the date
+# of each manual page. The time of each file in an archive, one line each, as date reads it (in
+# UTC, in which every listing shows its times): in a tarball; in a .deb, its three parts, its
+# control files and the files it installs; in a zip, both its times.
+epoch=$(dpkg-parsechangelog -l "$changelog" -STimestamp)
+times() # ARCHIVE
+{
+    case $1 in
+    *.tar.gz) tar -tvzf "$1" --full-time | awk '{ print $4, $5 }' ;;
+    *.deb)
+        ar tv "$1" | awk '{ print $5, $4, $7, $6 }'
+        dpkg-deb --ctrl-tarfile "$1" | tar -tv --full-time | awk '{ print $4, $5 }'
+        dpkg-deb --fsys-tarfile "$1" | tar -tv --full-time | awk '{ print $4, $5 }'
+        ;;
+    *.zip) zipinfo -v "$1" | sed -n 's/^ *file last modified on ([^)]*): *\([0-9]*\) \([A-Z][a-z]*\) \([0-9]*\) \([0-9:]*\).*/\3 \2 \1 \4/p' ;;
+    *.rpm) rpm -qp --queryformat '[@%{FILEMTIMES}\n]@%{BUILDTIME}\n' "$1" 2>/dev/null ;;
+    esac
+}
+dated() # ARCHIVE
+{
+    local -x TZ=UTC0
+    local stamps stamp
+    stamps=$(times "$1" | sort -u)
+    [ -n "$stamps" ] || fail "no file times read in $(basename "$1")"
+    while read -r stamp; do
+        [ "$(date -d "$stamp" +%s)" = "$epoch" ] || fail "$(basename "$1") has a file time $stamp, not $(date -d "@$epoch")"
+    done <<<"$stamps"
+}
+manual_page() # PACKAGE: the manual page it holds
+{
+    case $1 in
+    *.deb) dpkg-deb --fsys-tarfile "$1" | tar -xOf - ./usr/share/man/man1/scroller.1.gz ;;
+    *.rpm) rpm2cpio "$1" | cpio -i --to-stdout --quiet ./usr/share/man/man1/scroller.1.gz ;;
+    *.tar.gz) tar -xzOf "$1" --wildcards '*/share/man/man1/scroller.1.gz' ;;
+    esac | gzip -dc
+}
+manual_dated() # PACKAGE
+{
+    local -x TZ=UTC0
+    local page
+    page=$(manual_page "$1")
+    [ "$(sed -n 's/^\.TH [^ ]* [^ ]* \([^ ]*\) .*/\1/p' <<<"$page")" = "$(date -d "@$epoch" +%F)" ] ||
+        fail "the manual page's date in $(basename "$1") is not $(date -d "@$epoch" +%F): $(head -n 1 <<<"$page")"
+}
+for archive in "$dist"/*.tar.gz "$dist"/*.deb "$dist"/*.zip "$dist"/*.rpm; do
+    dated "$archive"
+done
+for package in "$dist"/*.deb "$dist"/*.rpm "$dist"/scroller-*-*.tar.gz; do
+    manual_dated "$package"
+done
+echo "ok: every archive gives its files to root, at the release's date, $(TZ=UTC0 date -d "@$epoch"), and so is dated each manual page"
 [ "$(tar -tzf "$dist/scroller-$version.tar.gz" | cut -d/ -f1 | sort -u)" = "scroller-$version" ] ||
     fail "the source tarball's folder is not scroller-$version"
 for zip in "$dist"/*.zip; do
@@ -387,6 +458,19 @@ program_of "$dist/scroller-$version-wasm32-wasi.tar.gz" "$bad/program.wasm"
 { cat "$bad/program.wasm"; printf '\000\005\004name'; } >"$bad/names.wasm"
 { cat "$bad/program.wasm"; printf '\000\014\013.debug_info'; } >"$bad/debug.wasm"
 
+# Archives with a file of another owner or another time, a source tarball that names its owner, a
+# .deb made now, a tarball whose manual page is dated otherwise.
+mkdir -p "$bad/files/scroller-$version/share/man/man1"
+echo "a file" >"$bad/files/scroller-$version/file"
+tar --owner=1000 --group=1000 --mtime="@$epoch" -czf "$bad/users.tar.gz" -C "$bad/files" "scroller-$version/file"
+tar --owner=root --group=root --mtime="@$epoch" -czf "$bad/named.tar.gz" -C "$bad/files" "scroller-$version/file"
+tar --numeric-owner --owner=0 --group=0 --mtime=@0 -czf "$bad/old.tar.gz" -C "$bad/files" "scroller-$version/file"
+dpkg-deb -R "$dist/scroller_${version}_amd64.deb" "$bad/amd64"
+SOURCE_DATE_EPOCH=0 dpkg-deb --root-owner-group --build "$bad/amd64" "$bad/old.deb" >/dev/null
+tar -xzOf "$dist/scroller-$version-linux-x86_64.tar.gz" --wildcards '*/share/man/man1/scroller.1.gz' | gzip -dc |
+    sed '/^\.TH /s/ [0-9]\{4\}-[0-9-]* / 1970-01-01 /' | gzip -9n >"$bad/files/scroller-$version/share/man/man1/scroller.1.gz"
+tar -czf "$bad/manual.tar.gz" -C "$bad/files" "scroller-$version/share"
+
 # case|the check, on its bad input|what it must say
 # shellcheck disable=SC2086 # the check's words
 while IFS='|' read -r name check message <&3; do
@@ -398,6 +482,11 @@ WithoutAFileTheReadmeNames|ships_the_readmes_files $bad/incomplete|the release i
 WithAFileTheReadmeDoesNotName|ships_the_readmes_files $bad/renamed|the release is without scroller-$version.tar.gz, and with scroller-$version.tgz, as README.md names its files
 WithoutAFileItsSumsList|sums_every_file $bad/incomplete|the release is without scroller_${version}_armel.deb, as SHA256SUMS lists it
 WithAFileAltered|sums_every_file $bad/altered|sha256sum --check finds scroller-$version.buildinfo not as SHA256SUMS lists it
+ATarballOfAnotherOwner|owned_by_root $bad/users.tar.gz --numeric-owner|users.tar.gz lists owners 1000/1000, not 0/0
+ASourceTarballNamingItsOwner|owned_by_root $bad/named.tar.gz|named.tar.gz lists owners root/root, not 0/0
+ATarballOfAnotherTime|dated $bad/old.tar.gz|old.tar.gz has a file time 1970-01-01 00:00:00, not $(TZ=UTC0 date -d "@$epoch")
+ADebOfAnotherTime|dated $bad/old.deb|old.deb has a file time 1 Jan 1970 00:00, not $(TZ=UTC0 date -d "@$epoch")
+AManualPageOfAnotherDate|manual_dated $bad/manual.tar.gz|the manual page's date in manual.tar.gz is not $(TZ=UTC0 date -d "@$epoch" +%F): .TH SCROLLER 1 1970-01-01 "scroller $version" "User Commands"
 ArmelsProgramUnderArmhfsName|ships_what_its_name_says $bad/swapped/scroller-$version-linux-armv7hl.tar.gz|scroller-$version-linux-armv7hl.tar.gz holds a program for ELF32, little endian, ARM, v5TE, soft float, where its name says armv7hl: ELF32, little endian, ARM, v7, hard float
 ArmhfsProgramUnderArmelsName|ships_what_its_name_says $bad/swapped/scroller-$version-linux-armv5tel.tar.gz|scroller-$version-linux-armv5tel.tar.gz holds a program for ELF32, little endian, ARM, v7, hard float, where its name says armv5tel: ELF32, little endian, ARM, v5TE, soft float
 ArmhfsDebUnderArmelsName|ships_what_its_name_says $bad/swapped/scroller_${version}_armel.deb|scroller_${version}_armel.deb holds a program for ELF32, little endian, ARM, v7, hard float, where its name says armel: ELF32, little endian, ARM, v5TE, soft float
