@@ -159,10 +159,16 @@ for zip in "$dist"/*.zip; do
         fail "$(basename "$zip")'s folder is not $(basename "$zip" .zip)"
 done
 
+# A .deb's maintainer and changelog are its sources'.
+maintained() # DEB
+{
+    [ "$(dpkg-deb -f "$1" Maintainer)" = "$maintainer" ] ||
+        fail "$(basename "$1"): Maintainer $(dpkg-deb -f "$1" Maintainer), not $maintainer"
+    dpkg-deb --fsys-tarfile "$1" | tar -xOf - ./usr/share/doc/scroller/changelog.gz | gzip -dc | cmp -s - "$changelog" ||
+        fail "the changelog in $(basename "$1") is not doc/changelog"
+}
 for deb in "$dist"/*.deb; do
-    [ "$(dpkg-deb -f "$deb" Maintainer)" = "$maintainer" ] || fail "$(basename "$deb"): Maintainer $(dpkg-deb -f "$deb" Maintainer)"
-    dpkg-deb --fsys-tarfile "$deb" | tar -xOf - ./usr/share/doc/scroller/changelog.gz | gzip -dc | cmp - "$changelog" ||
-        fail "the changelog in $(basename "$deb") is not doc/changelog"
+    maintained "$deb"
 done
 
 # An RPM package's changelog entry, read by rpm, against the top entry of doc/changelog: its header
@@ -380,15 +386,20 @@ done
 
 # The record names the Debian of the build root it was made in, this one, and every package
 # installed here, with its version, as dpkg lists them.
-buildinfo=$dist/scroller-$version.buildinfo
 # shellcheck source=/dev/null
 suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
-[[ $(sed -n 's/^Build-Suite: //p' "$buildinfo") == "$suite" ]] || fail "the .buildinfo names another Debian than the build root's $suite"
-[[ $(sed -n 's/^Build-Architecture: //p' "$buildinfo") == "$(dpkg --print-architecture)" ]] ||
-    fail "the .buildinfo names another processor than the build root's"
-diff <(sed '1,/^Installed-Build-Depends:$/d; s/^ //; s/,$//' "$buildinfo" | LC_ALL=C sort) \
-    <(COLUMNS=1000 dpkg -l | awk '$1 == "ii" { name = $2; if (name !~ /:/) name = name ":" $4; print name " (= " $3 ")" }' | LC_ALL=C sort) ||
-    fail "the .buildinfo's packages, marked <, are not the build root's, marked >"
+records_the_build_root() # BUILDINFO
+{
+    [[ $(sed -n 's/^Build-Suite: //p' "$1") == "$suite" ]] ||
+        fail "the .buildinfo names the Debian $(sed -n 's/^Build-Suite: //p' "$1"), not the build root's $suite"
+    [[ $(sed -n 's/^Build-Architecture: //p' "$1") == "$(dpkg --print-architecture)" ]] ||
+        fail "the .buildinfo names the processor $(sed -n 's/^Build-Architecture: //p' "$1"), not the build root's $(dpkg --print-architecture)"
+    diff <(sed '1,/^Installed-Build-Depends:$/d; s/^ //; s/,$//' "$1" | LC_ALL=C sort) \
+        <(COLUMNS=1000 dpkg -l | awk '$1 == "ii" { name = $2; if (name !~ /:/) name = name ":" $4; print name " (= " $3 ")" }' | LC_ALL=C sort) ||
+        fail "the .buildinfo's packages, marked <, are not the build root's, marked >"
+}
+buildinfo=$dist/scroller-$version.buildinfo
+records_the_build_root "$buildinfo"
 echo "ok: the .buildinfo names the build root's Debian, processor and $(grep -c '^ ' "$buildinfo") packages"
 
 # The WebAssembly tarballs; their scroller.wasm makes the WASI build's runs (tests/wasi/runs_test.sh).
@@ -470,6 +481,16 @@ SOURCE_DATE_EPOCH=0 dpkg-deb --root-owner-group --build "$bad/amd64" "$bad/old.d
 tar -xzOf "$dist/scroller-$version-linux-x86_64.tar.gz" --wildcards '*/share/man/man1/scroller.1.gz' | gzip -dc |
     sed '/^\.TH /s/ [0-9]\{4\}-[0-9-]* / 1970-01-01 /' | gzip -9n >"$bad/files/scroller-$version/share/man/man1/scroller.1.gz"
 tar -czf "$bad/manual.tar.gz" -C "$bad/files" "scroller-$version/share"
+# A .deb of another maintainer; one whose changelog is not doc/changelog; a record of the build root
+# naming another Debian, another processor, a package fewer.
+sed -i 's/^Maintainer: .*/Maintainer: Someone Else <someone@example.org>/' "$bad/amd64/DEBIAN/control"
+dpkg-deb --root-owner-group --build "$bad/amd64" "$bad/maintainer.deb" >/dev/null
+dpkg-deb -R "$dist/scroller_${version}_amd64.deb" "$bad/changelog"
+echo "scroller (0.0.0) unstable; urgency=medium" | gzip -9n >"$bad/changelog/usr/share/doc/scroller/changelog.gz"
+dpkg-deb --root-owner-group --build "$bad/changelog" "$bad/changelog.deb" >/dev/null
+sed 's/^Build-Suite: .*/Build-Suite: trixie/' "$dist/scroller-$version.buildinfo" >"$bad/suite.buildinfo"
+sed 's/^Build-Architecture: .*/Build-Architecture: pdp11/' "$dist/scroller-$version.buildinfo" >"$bad/architecture.buildinfo"
+sed '/^ dpkg:/d' "$dist/scroller-$version.buildinfo" >"$bad/incomplete.buildinfo"
 
 # case|the check, on its bad input|what it must say
 # shellcheck disable=SC2086 # the check's words
@@ -487,6 +508,11 @@ ASourceTarballNamingItsOwner|owned_by_root $bad/named.tar.gz|named.tar.gz lists 
 ATarballOfAnotherTime|dated $bad/old.tar.gz|old.tar.gz has a file time 1970-01-01 00:00:00, not $(TZ=UTC0 date -d "@$epoch")
 ADebOfAnotherTime|dated $bad/old.deb|old.deb has a file time 1 Jan 1970 00:00, not $(TZ=UTC0 date -d "@$epoch")
 AManualPageOfAnotherDate|manual_dated $bad/manual.tar.gz|the manual page's date in manual.tar.gz is not $(TZ=UTC0 date -d "@$epoch" +%F): .TH SCROLLER 1 1970-01-01 "scroller $version" "User Commands"
+ADebOfAnotherMaintainer|maintained $bad/maintainer.deb|maintainer.deb: Maintainer Someone Else <someone@example.org>, not $maintainer
+ADebWithAnotherChangelog|maintained $bad/changelog.deb|the changelog in changelog.deb is not doc/changelog
+ARecordOfAnotherDebian|records_the_build_root $bad/suite.buildinfo|the .buildinfo names the Debian trixie, not the build root's $suite
+ARecordOfAnotherProcessor|records_the_build_root $bad/architecture.buildinfo|the .buildinfo names the processor pdp11, not the build root's $(dpkg --print-architecture)
+ARecordWithAPackageFewer|records_the_build_root $bad/incomplete.buildinfo|the .buildinfo's packages, marked <, are not the build root's, marked >
 ArmelsProgramUnderArmhfsName|ships_what_its_name_says $bad/swapped/scroller-$version-linux-armv7hl.tar.gz|scroller-$version-linux-armv7hl.tar.gz holds a program for ELF32, little endian, ARM, v5TE, soft float, where its name says armv7hl: ELF32, little endian, ARM, v7, hard float
 ArmhfsProgramUnderArmelsName|ships_what_its_name_says $bad/swapped/scroller-$version-linux-armv5tel.tar.gz|scroller-$version-linux-armv5tel.tar.gz holds a program for ELF32, little endian, ARM, v7, hard float, where its name says armv5tel: ELF32, little endian, ARM, v5TE, soft float
 ArmhfsDebUnderArmelsName|ships_what_its_name_says $bad/swapped/scroller_${version}_armel.deb|scroller_${version}_armel.deb holds a program for ELF32, little endian, ARM, v7, hard float, where its name says armel: ELF32, little endian, ARM, v5TE, soft float
