@@ -20,9 +20,10 @@
 #   whole expected stream;
 # - each WebAssembly tarball holds one folder with bin/scroller.wasm, its manual page and the
 #   license; its scroller.wasm is stripped, and runs under Node's WASI as the WASI build's does.
-# The checks of its lists, sums, owners and times, and of its programs' names and stripping, are
-# then run on bad inputs made from the release (a file gone, renamed or altered; another owner or
-# time; a program under another's name; one not stripped): each must fail there with its own line.
+# The checks of its lists, sums, owners and times, its .debs' maintainer and changelog, the build
+# root's record, and its programs' names and stripping are then run on bad inputs made from the
+# release (a file gone, renamed or altered; another owner, time, maintainer or Debian; a program
+# under another's name; one not stripped): each must fail there with its own line.
 # Other processors' programs run under QEMU's user mode, as the kernel hands them to it, with the
 # libraries the builds for them use (tests/support.sh, programs_of). Needs root (chroot).
 # Usage: release_test.sh DIST_DIR SOURCE_DIR
