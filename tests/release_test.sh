@@ -421,7 +421,8 @@ $name/share/man/man1/scroller.1.gz" ] || fail "$(basename "$tarball") holds: $fi
     echo "ok: $(basename "$tarball"): its scroller.wasm writes the whole stream under Node's WASI, and fails as it should"
 done 3<<<"$platforms"
 
-# Each check of the release above, on a bad input made from it, must fail with its own line.
+# The checks above, each run on a bad input made from the release, must fail there with their own
+# line.
 refused() # CASE EXPECTED CHECK [ARGUMENT...]
 {
     local status=0

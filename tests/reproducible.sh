@@ -130,7 +130,7 @@ while IFS='|' read -r name check input expected <&3; do
     wait "$!" || status=$?
     [[ $status != 0 && $(cat "$scratch/said") == "$expected" ]] ||
         { echo "FAIL: $name: $check $input ended $status saying \"$(cat "$scratch/said")\", expected it to fail with \"$expected\""; exit 1; }
-    echo "ok: $name: $expected"
+    echo "ok: $name: ${expected#FAIL: }"
 done 3<<CASES
 ASumAltered|same_sums|$scratch/altered|FAIL: $scratch/altered differs from reprotest's SHA256SUMS in the lines of: $zip
 AFileLeftOut|same_sums|$scratch/incomplete|FAIL: $scratch/incomplete differs from reprotest's SHA256SUMS in the lines of: $buildinfo
