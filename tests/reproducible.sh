@@ -3,17 +3,18 @@
 # own source tarball, on any Linux:
 # 1. reprotest makes it twice in copies of the checkout (scripts/release.sh), the second time
 #    varying everything it can vary here, as another user and in the Estonian locale, and compares
-#    every file in dist/; every file time in it must be the date of the top entry of doc/changelog,
-#    and so must the manual page's;
+#    every file in dist/;
 # 2. the release made on another machine, ANOTHER_RELEASE (the fresh Debian 13 of
 #    tests/clean_machine.sh), must have the same SHA256SUMS as reprotest's first, and each EXE given
-#    (the Windows builds of the README there) must be the 32-bit zip's;
+#    (the Windows builds of the README there) must be the 32-bit zip's; both comparisons are also
+#    made on a bad input each (a sum altered, a file left out, the 64-bit exe), and must fail there;
 # 3. from its source tarball, unpacked in another directory some seconds later with no git there,
 #    the release of one preset (a release always builds from its own source tarball: what differs
 #    is how that tarball is made) must list the same source tarball and zip, signed with a throwaway
 #    key so that gpgv verifies it; a key that cannot sign, at once or only at the end, stops the
 #    release. Every release made here, passing or failing, leaves nothing in the temporary directory.
-# Between 1 and 2, the files of the release are checked as users get them (tests/release_test.sh).
+# Between 1 and 2, the files of the release are checked as users get them, their lists, sums, times
+# and owners among them (tests/release_test.sh).
 # If reprotest fails, this ends with one line naming its log, and leaves nothing of reprotest's.
 # It runs in the build root, whose reprotest's other user and host name it takes.
 # Usage: tests/reproducible.sh ANOTHER_RELEASE [EXE...]
@@ -89,64 +90,7 @@ fi
 grep -v '^WARNING:' "$log"
 release=$scratch/reprotest/control/source-root/dist # made in a copy of the checkout, as it stands
 
-echo "== SHA256SUMS lists every other file of the release, and sha256sum --check finds each one whole"
-diff <(sed 's/^[0-9a-f]\{64\}  //' "$release/SHA256SUMS") <(find "$release" -type f ! -name SHA256SUMS -printf '%f\n' | LC_ALL=C sort) ||
-    { echo "FAIL: SHA256SUMS lists the files above marked <, the release holds those marked >"; exit 1; }
-(cd "$release" && sha256sum --check --quiet SHA256SUMS)
-
-echo "== The release holds exactly the files the README names, in its install table and its commands"
-named=$(grep -o 'scroller[-_][0-9][0-9A-Za-z._-]*[.]\(deb\|rpm\|tar[.]gz\|zip\|buildinfo\)' "$first/README.md" | LC_ALL=C sort -u)
-diff <(echo "$named") <(find "$release" -type f ! -name 'SHA256SUMS*' -printf '%f\n' | LC_ALL=C sort) ||
-    { echo "FAIL: the README names the files above marked <, the release holds those marked >"; exit 1; }
-
-echo "== The source tarball lists owner and group 0, and no name, for every file; the programs' tarballs, root"
 source_tarball=$(find "$release" -name 'scroller-*.tar.gz' ! -name 'scroller-*-*.tar.gz') # no platform in its name
-owners=$(tar -tvzf "$source_tarball" | awk '{ print $2 }' | sort -u)
-[ "$owners" = 0/0 ] || { echo "FAIL: the source tarball lists owners $owners"; exit 1; }
-for tarball in "$release"/scroller-*-*.tar.gz; do
-    owners=$(tar --numeric-owner -tvzf "$tarball" | awk '{ print $2 }' | sort -u)
-    [ "$owners" = 0/0 ] || { echo "FAIL: $(basename "$tarball") lists owners $owners"; exit 1; }
-done
-
-echo "== Every file time in the release is the date of the top entry of doc/changelog, and so is the manual's"
-epoch=$(dpkg-parsechangelog -l "$first/doc/changelog" -STimestamp)
-export TZ=UTC0 # in which every listing below shows its times
-# The time of each file in an archive, one line each, as date reads it: in the tarball; in a .deb,
-# its three parts, its control files and the files it installs; in a zip, both its times.
-times() {
-    case $1 in
-    *.tar.gz) tar -tvzf "$1" --full-time | awk '{ print $4, $5 }' ;;
-    *.deb)
-        ar tv "$1" | awk '{ print $5, $4, $7, $6 }'
-        dpkg-deb --ctrl-tarfile "$1" | tar -tv --full-time | awk '{ print $4, $5 }'
-        dpkg-deb --fsys-tarfile "$1" | tar -tv --full-time | awk '{ print $4, $5 }'
-        ;;
-    *.zip) zipinfo -v "$1" | sed -n 's/^ *file last modified on ([^)]*): *\([0-9]*\) \([A-Z][a-z]*\) \([0-9]*\) \([0-9:]*\).*/\3 \2 \1 \4/p' ;;
-    *.rpm) rpm -qp --queryformat '[@%{FILEMTIMES}\n]@%{BUILDTIME}\n' "$1" 2>/dev/null ;;
-    esac
-}
-for archive in "$release"/*.tar.gz "$release"/*.deb "$release"/*.zip "$release"/*.rpm; do
-    stamps=$(times "$archive" | sort -u)
-    [ -n "$stamps" ] || { echo "FAIL: no file times read in $archive"; exit 1; }
-    while read -r stamp; do
-        [ "$(date -d "$stamp" +%s)" = "$epoch" ] ||
-            { echo "FAIL: $(basename "$archive") has a file time $stamp, not $(date -d "@$epoch")"; exit 1; }
-    done <<<"$stamps"
-done
-# The manual page each package or tarball for Linux or WASI holds.
-manual_page() {
-    case $1 in
-    *.deb) dpkg-deb --fsys-tarfile "$1" | tar -xOf - ./usr/share/man/man1/scroller.1.gz ;;
-    *.rpm) rpm2cpio "$1" | cpio -i --to-stdout --quiet ./usr/share/man/man1/scroller.1.gz ;;
-    *.tar.gz) tar -xzOf "$1" --wildcards '*/share/man/man1/scroller.1.gz' ;;
-    esac | gzip -dc
-}
-for package in "$release"/*.deb "$release"/*.rpm "$release"/scroller-*-*.tar.gz; do
-    page=$(manual_page "$package")
-    [ "$(sed -n 's/^\.TH [^ ]* [^ ]* \([^ ]*\) .*/\1/p' <<<"$page")" = "$(date -d "@$epoch" +%F)" ] ||
-        { echo "FAIL: the manual page's date in $(basename "$package") is not $(date -d "@$epoch" +%F): $(head -1 <<<"$page")"; exit 1; }
-done
-unset TZ
 
 echo "== What ships, as users get it: its versions and metadata, the .debs, the static programs and the RPM packages"
 tests/release_test.sh "$release" "$first"
@@ -160,12 +104,38 @@ tracked=$(cd "$first" && git ls-files | LC_ALL=C sort)
     { echo "FAIL: CPack's source package does not hold exactly the files git tracks"; exit 1; }
 
 echo "== The release made on another machine ($1) is the same, and so are the exes made there"
-diff "$release/SHA256SUMS" "$1/SHA256SUMS" ||
-    { echo "FAIL: the release made in $1 differs from reprotest's"; exit 1; }
+same_sums() # SHA256SUMS: the same as reprotest's release's, line for line
+{
+    [ "$(cat "$1")" = "$(cat "$release/SHA256SUMS")" ] ||
+        { echo "FAIL: $1 differs from reprotest's SHA256SUMS in the lines of: $(diff "$release/SHA256SUMS" "$1" | sed -n 's/^[<>] [0-9a-f]*  //p' | sort -u | paste -s -d ' ' -)"; exit 1; }
+}
 unzip -p "$release"/scroller-*-win32.zip '*/bin/scroller.exe' >"$scratch/released.exe"
+released_exe() # EXE: the release's 32-bit scroller.exe, byte for byte
+{
+    cmp -s "$1" "$scratch/released.exe" || { echo "FAIL: $1 is not the release's 32-bit scroller.exe"; exit 1; }
+}
+same_sums "$1/SHA256SUMS"
 for exe in "${@:2}"; do
-    cmp "$exe" "$scratch/released.exe" || { echo "FAIL: $exe is not the release's 32-bit scroller.exe"; exit 1; }
+    released_exe "$exe"
 done
+# The same checks on a bad input each, where they must fail with their own line: the other
+# release's sums with the 32-bit zip's altered, with a file left out; the 64-bit scroller.exe.
+awk '/-win32[.]zip$/ { sub(/^./, substr($0, 1, 1) == "0" ? "1" : "0") } 1' "$1/SHA256SUMS" >"$scratch/altered"
+sed '/[.]buildinfo$/d' "$1/SHA256SUMS" >"$scratch/incomplete"
+unzip -p "$release"/scroller-*-win64.zip '*/bin/scroller.exe' >"$scratch/win64.exe"
+zip=$(basename "$release"/scroller-*-win32.zip) buildinfo=$(basename "$release"/scroller-*.buildinfo)
+while IFS='|' read -r name check input expected <&3; do
+    status=0
+    ("$check" "$input") >"$scratch/said" 2>&1 &
+    wait "$!" || status=$?
+    [[ $status != 0 && $(cat "$scratch/said") == "$expected" ]] ||
+        { echo "FAIL: $name: $check $input ended $status saying \"$(cat "$scratch/said")\", expected it to fail with \"$expected\""; exit 1; }
+    echo "ok: $name: ${expected#FAIL: }"
+done 3<<CASES
+ASumAltered|same_sums|$scratch/altered|FAIL: $scratch/altered differs from reprotest's SHA256SUMS in the lines of: $zip
+AFileLeftOut|same_sums|$scratch/incomplete|FAIL: $scratch/incomplete differs from reprotest's SHA256SUMS in the lines of: $buildinfo
+The64BitExe|released_exe|$scratch/win64.exe|FAIL: $scratch/win64.exe is not the release's 32-bit scroller.exe
+CASES
 
 echo "== The release of one preset made again from its source tarball, elsewhere, later, with no git, and signed"
 # A throwaway signing key, in a key ring of the test's own, with no passphrase; and two it cannot

@@ -24,7 +24,6 @@ fi
 lintian --fail-on error,warning --info "$deb" 2>/dev/null >"$scratch/lintian" ||
     { cat "$scratch/lintian"; fail "lintian rejects the package"; }
 cat "$scratch/lintian"
-! grep -q '^[EW]: ' "$scratch/lintian" || fail "lintian has errors or warnings"
 not_hardened=$(grep ' hardening-' "$scratch/lintian" || true)
 [ "$fortified" = yes ] || not_hardened=$(echo "$not_hardened" | grep -v ' hardening-no-fortify-functions' || true)
 [ -z "$not_hardened" ] || fail "lintian finds the program not hardened"
