@@ -7,10 +7,11 @@
 # Each case of the table ends with its exit status and its error line, or none. A run that ends 0
 # writes the pinned stream (tests/figures) and takes at least its pauses' length, sped up by
 # libfaketime, they being real ones. A run whose reader has gone, its clock sped up only ten times
-# (the whole show would then take 57 s), ends within 10 s of its first write, and what a reader
-# that quits early got is the stream's start. Every run is given 20 s, and then stopped, and killed
-# if it must be: one still going has hung. Wine's clock cannot be sped up, so that under Wine the
-# pauses are real: its runs are given 5 s more, and the cases that take a whole run are left out.
+# (the whole show would then take 57 s), ends within 10 s of its second block, by which it has
+# found its reader gone, and what a reader that quits early got is the stream's start. Every run is
+# given 20 s, then stopped, and killed if it must be, as support.sh's hang guard does: one still
+# going has hung. Wine's clock cannot be sped up, so that under Wine the pauses are real: its runs
+# are given 10 s more, and the cases that take a whole run are left out.
 # Every case the table gives a platform runs, or is named where it is left out, with the reason.
 #
 # The checks are first seen failing, on stand-ins run as a Linux program, whatever the platform
@@ -42,25 +43,26 @@ cases=(
     "IntoAClosedPipeIgnoringSigpipe|closed-pipe||ignore|$exit_failed|$failed Broken pipe"
     "IntoAReaderThatQuitsEarlyIgnoringSigpipe|quitting-reader||ignore|$exit_failed|$failed Broken pipe"
 )
-whole_run="its pauses are real under Wine, and a whole run takes $show_s s (ScrollerExe.FillsAFileInWhole4096ByteBlocksOfTheExpectedBytes watches a file's first blocks)"
+whole_run="its pauses are real under Wine, so that a whole run takes $show_s s"
 no_sigpipe="SIGPIPE cannot end it: the rows that ignore SIGPIPE are its runs"
 declare -A left_out=(
-    [windows/IntoAFile]=$whole_run
+    [windows/IntoAFile]="$whole_run (ScrollerExe.FillsAFileInWhole4096ByteBlocksOfTheExpectedBytes watches its first blocks)"
     [windows/IntoAPipe]=$whole_run
     [windows/IntoANonBlockingPipeWhoseReaderStalls]="Windows hands a program no pipe that does not block (O_NONBLOCK is Unix's)"
-    [windows/OnATerminal]="$whole_run; WindowsConsole.ShowsEachFrameAsItIsWritten runs it on a terminal"
+    [windows/OnATerminal]="$whole_run (WindowsConsole.ShowsEachFrameAsItIsWritten watches its first frames)"
     [windows/IgnoringArguments]=$whole_run
     [windows/IntoAFullDisk]="Windows has no /dev/full"
-    [windows/IntoAReadOnlyDescriptor]="$whole_run, its writes failing"
+    [windows/IntoAReadOnlyDescriptor]="$whole_run before it says its writes failed"
     [windows/IntoAClosedPipe]="Windows has no SIGPIPE, and Wine ignores it: $no_sigpipe"
     [windows/IntoAReaderThatQuitsEarly]="Windows has no SIGPIPE, and Wine ignores it: $no_sigpipe"
     [wasi/IntoAClosedPipe]="a WASI program has no signals, nor can it ignore SIGPIPE: its runtime does or does not (Node does, WasmEdge does not); $no_sigpipe"
     [wasi/IntoAReaderThatQuitsEarly]="a WASI program has no signals, nor can it ignore SIGPIPE: its runtime does or does not (Node does, WasmEdge does not); $no_sigpipe"
 )
 quitting_reader_takes=100
-# The stopping runs' clock, and the time they take before their first write, a block in.
+# The stopping runs' clock; the time a run into a pipe whose reader has gone takes to find it gone, at
+# its real pace: a block to its first write, and another, for a reader that took the first.
 stopping_speedup=10
-kill_after=2
+stops_ms=$((2 * block * pause_ms / (window + 1)))
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
@@ -76,7 +78,7 @@ run_case() {
     rate=$faster
     [[ $output != closed-pipe && $output != quitting-reader ]] || rate=$((faster < stopping_speedup ? faster : stopping_speedup))
     read -r -a arguments <<<"$arguments"
-    run=(env --"$sigpipe"-signal=PIPE timeout --kill-after="$kill_after" "$limit")
+    run=(env --"$sigpipe"-signal=PIPE timeout --kill-after="$hang_kill_after" "$limit")
     [[ -z $library ]] || run+=(env FAKETIME="+0 x$rate" LD_PRELOAD="$library")
     run+=("${runner[@]}" "$program" "${arguments[@]}")
     out=$scratch/$name.out err=$scratch/$name.err
@@ -111,7 +113,7 @@ run_case() {
         ((elapsed >= least)) || fail "$name: it took $elapsed ms, less than its $least ms of pauses sped up $rate times: they are not real"
     fi
     if [[ $output == closed-pipe || $output == quitting-reader ]]; then
-        local within=$((block / (window + 1) * pause_ms / rate + 10000))
+        local within=$((stops_ms / rate + 10000))
         ((elapsed < within)) || fail "$name: it took $elapsed ms, not less than $within ms: it went on after its reader had gone"
     fi
     if [[ $output == quitting-reader ]]; then
@@ -188,12 +190,13 @@ refuses "pauses that are not real" "IntoAFile: it took" stand_in "$scratch/does-
 started=$(now_ms)
 refuses "a program that ignores TERM" "IntoAFile: it did not end within 1 s: it hung" stand_in "$scratch/hangs" 1
 took=$(($(now_ms) - started))
-((took < 1000 * (1 + kill_after) + 2000)) || fail "the hang guard took $took ms to end a program given 1 s, not about $((1 + kill_after)) s"
+((took < 1000 * (1 + hang_kill_after) + 2000)) || fail "the hang guard took $took ms to end a program given 1 s, not about $((1 + hang_kill_after)) s"
 grep -qx TERM "$scratch/hangs.signals" || fail "the hang guard did not send TERM to the program that hung"
 ! kill -0 "$(cat "$scratch/hangs.pid")" 2>/dev/null || fail "the program that ignored TERM still runs: the hang guard did not kill it"
 echo "ok: the hang guard stopped it with TERM, and killed it, $took ms in"
 printf '%s\n' IntoAFile >"$scratch/only-one"
-refuses "a record of the runs with cases skipped" "IntoAPipe IntoANonBlockingPipeWhoseReaderStalls" every_case_ran "$scratch/only-one"
+as_linux() { platform=linux; "$@"; }
+refuses "a record of the runs with cases skipped" "IntoAPipe IntoANonBlockingPipeWhoseReaderStalls" as_linux every_case_ran "$scratch/only-one"
 
 # The real program, through its platform's runner.
 limit=20 eol='' faster=$speedup
@@ -201,7 +204,7 @@ case $platform in
 linux) library=$3 runner=() ;;
 windows)
     library='' runner=("${@:3}") faster=1 eol=$'\r' # standard error is a text stream on Windows
-    limit=$((limit + block / (window + 1) * pause_ms / 1000)) ;;
+    limit=$((limit + stops_ms / 1000)) ;;
 wasi)
     library=$3
     command=$(block "$4" "$5")
