@@ -66,8 +66,15 @@ stops_ms=$((2 * block * pause_ms / (window + 1)))
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
-# What the run said on standard error, on one line, its carriage returns shown.
-said() { head -c 300 "$1" | sed 's/\r/\\r/g' | tr '\n' ' '; }
+# The first bytes of FILE, what a run said or what its reader got, on one line: its carriage returns
+# and line feeds shown as \r and \n.
+said() {
+    local text
+    text=$(head -c 300 "$1" && echo .)
+    text=${text%.}
+    text=${text//$'\r'/\\r}
+    printf '%s' "${text//$'\n'/\\n}"
+}
 
 # run_case ROW: runs the case of the table's ROW with `program` through `runner`, its clock sped up
 # `faster` times by `library` (where there is one), given `limit` seconds, and checks how it ended;
@@ -98,7 +105,8 @@ run_case() {
     [[ $got != 124 && $got != 137 ]] || fail "$name: it did not end within $limit s: it hung, and was stopped"
     [[ $got == "$status" ]] || fail "$name: exit status $got, not $status (it said: \"$(said "$err")\")"
     if [[ -n $expected_err ]]; then
-        printf '%s%s\n' "$expected_err" "$eol" | cmp -s - "$err" || fail "$name: it said \"$(said "$err")\", not \"$expected_err\" on one line"
+        printf '%s%s\n' "$expected_err" "$eol" >"$err.expected"
+        cmp -s "$err.expected" "$err" || fail "$name: it said \"$(said "$err")\", not \"$(said "$err.expected")\""
     else
         [[ ! -s $err ]] || fail "$name: it said \"$(said "$err")\", not nothing"
     fi
