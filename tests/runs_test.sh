@@ -27,7 +27,11 @@ tests=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/support.sh
 . "$tests/support.sh"
 
-# name | its output | its arguments | SIGPIPE | its exit status | its error line
+# The cases: name | its output | its arguments | SIGPIPE | its exit status | its error line. Its
+# output is a file; a pipe; a pipe that does not block, whose reader stalls, or a pseudo-terminal
+# (output_of.py); /dev/full; a file open for reading only; a pipe whose reader has gone; or one
+# whose reader takes the first bytes and goes, as `scroller | head -c 100`. SIGPIPE is at its
+# default, or ignored, as `trap '' PIPE` leaves it for the programs a shell starts.
 failed="scroller: write error:"
 ended_by_sigpipe=$((128 + $(kill -l PIPE)))
 cases=(
