@@ -175,6 +175,24 @@ refuses() {
     echo "ok: the check of $1 fails: ${said_there#FAIL: }"
 }
 
+# The real program's runner, and what its platform makes of it.
+limit=20 eol='' faster=$speedup
+case $platform in
+linux) library=$3 runner=() ;;
+windows)
+    library='' runner=("${@:3}") faster=1 eol=$'\r' # standard error is a text stream on Windows
+    limit=$((limit + stops_ms / 1000)) ;;
+wasi)
+    library=$3
+    command=$(block "$4" "$5")
+    command=${command##*$'\n'}
+    [[ $command == *" bin/scroller.wasm" ]] || fail "$4's command after <!-- test: $5 --> no longer ends with bin/scroller.wasm"
+    command=${command##*&& } # what starts the program, after what unpacks it
+    command=${command% bin/scroller.wasm}
+    runner=(bash -c "exec $command \"\$@\"" "$command") ;;
+*) fail "no platform $platform: linux, windows or wasi" ;;
+esac
+
 : >"$scratch/read-only"
 
 # The stand-ins, this machine's shell scripts: the stream worked out from the text in the sources
@@ -210,21 +228,5 @@ printf '%s\n' IntoAFile >"$scratch/only-one"
 as_linux() { platform=linux; "$@"; }
 refuses "a record of the runs with cases skipped" "IntoAPipe IntoANonBlockingPipeWhoseReaderStalls" as_linux every_case_ran "$scratch/only-one"
 
-# The real program, through its platform's runner.
-limit=20 eol='' faster=$speedup
-case $platform in
-linux) library=$3 runner=() ;;
-windows)
-    library='' runner=("${@:3}") faster=1 eol=$'\r' # standard error is a text stream on Windows
-    limit=$((limit + stops_ms / 1000)) ;;
-wasi)
-    library=$3
-    command=$(block "$4" "$5")
-    command=${command##*$'\n'}
-    [[ $command == *" bin/scroller.wasm" ]] || fail "$4's command after <!-- test: $5 --> no longer ends with bin/scroller.wasm"
-    command=${command##*&& } # what starts the program, after what unpacks it
-    command=${command% bin/scroller.wasm}
-    runner=(bash -c "exec $command \"\$@\"" "$command") ;;
-*) fail "no platform $platform: linux, windows or wasi" ;;
-esac
+# The real program, through its runner.
 runs
