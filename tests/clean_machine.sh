@@ -17,7 +17,7 @@
 #   then README.md's check of the downloads; nothing may be left in /tmp or /var/tmp. Its dist/ is
 #   kept, for the release check to compare with its own.
 # - wasi: README.md's runtime for that Debian, then the release's WebAssembly tarball unpacked and
-#   run with README.md's command, as the newcomer, in the cases of tests/wasi/runs_test.sh.
+#   run with README.md's command, as the newcomer, in the cases of tests/runs_test.sh.
 # - root: makes the root, which the others need, as the tarball build/clean-machine/debian-<version>.tar.
 # apt's question before it installs is answered yes, as the newcomer would. A command that fails
 # stops the run with one line naming the document, the command and the line that says why; all the
@@ -184,7 +184,7 @@ wasi)
     cp "$here/debian-$version-dist/$tarball" "$(copied /home/newcomer)/"
     step "README.md's unpacking of $tarball" newcomer "${command% && *}"
     # shellcheck disable=SC2016 # the copy's shell's own
-    step "the WebAssembly program's runs under README.md's command" newcomer "cd ${tarball%.tar.gz} && "'~/scroller/tests/wasi/runs_test.sh bin/scroller.wasm "$(dpkg -L libfaketime | grep "faketime/libfaketime[.]so[.]1$")" ~/scroller/README.md readme-wasi'
+    step "the WebAssembly program's runs under README.md's command" newcomer "cd ${tarball%.tar.gz} && "'~/scroller/tests/runs_test.sh wasi bin/scroller.wasm "$(dpkg -L libfaketime | grep "faketime/libfaketime[.]so[.]1$")" ~/scroller/README.md readme-wasi'
     echo "ok: README.md's WebAssembly program on a fresh Debian $version, under $install: $(grep -c '^ok: ' "$log") cases of its runs ($((SECONDS - started)) s)"
     ;;
 *) fail "no run $run: readme, windows, contributing, release, wasi or root" ;;

@@ -403,7 +403,7 @@ buildinfo=$dist/scroller-$version.buildinfo
 records_the_build_root "$buildinfo"
 echo "ok: the .buildinfo names the build root's Debian, processor and $(grep -c '^ ' "$buildinfo") packages"
 
-# The WebAssembly tarballs; their scroller.wasm makes the WASI build's runs (tests/wasi/runs_test.sh).
+# The WebAssembly tarballs; their scroller.wasm makes the WASI build's runs (tests/runs_test.sh).
 while read -r platform _ cpu _ _ <&3; do
     [[ $platform == wasi-* ]] || continue
     tarball=$dist/scroller-$version-$cpu-wasi.tar.gz
@@ -416,7 +416,7 @@ $name/share/man/man1/scroller.1.gz" ] || fail "$(basename "$tarball") holds: $fi
     cmp "$scratch/$name/share/doc/scroller/LICENSE" "$license" || fail "the license in $name"
     # Stripped: no custom section of names or debugging information, each named after its length.
     ! LC_ALL=C grep -q -a -P '\x04name|[.]debug_' "$scratch/$name/bin/scroller.wasm" || fail "$name/bin/scroller.wasm is not stripped"
-    "$tests/wasi/runs_test.sh" "$scratch/$name/bin/scroller.wasm" "$(libfaketime "$(dpkg --print-architecture)")" \
+    "$tests/runs_test.sh" wasi "$scratch/$name/bin/scroller.wasm" "$(libfaketime "$(dpkg --print-architecture)")" \
         "$source/README.md" readme-wasi-node || fail "$name/bin/scroller.wasm"
     echo "ok: $(basename "$tarball"): its scroller.wasm writes the whole stream under Node's WASI, and fails as it should"
 done 3<<<"$platforms"

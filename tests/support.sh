@@ -34,13 +34,16 @@ trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
 
+# The hang guard's grace: a command it stops with TERM is killed this many seconds later.
+hang_kill_after=2
+
 # ends_within SECONDS WHAT COMMAND [ARGUMENT...]: runs COMMAND, with its status, but fails with one
 # line naming WHAT if it has not ended within SECONDS (then it is stopped, killed if it must be).
 ends_within() {
     ends_within_seconds=$1 ends_within_what=$2
     shift 2
     ends_within_status=0
-    timeout --kill-after=5 "$ends_within_seconds" "$@" 9>&- || ends_within_status=$?
+    timeout --kill-after="$hang_kill_after" "$ends_within_seconds" "$@" 9>&- || ends_within_status=$?
     # timeout's own status for a command it stopped, and for one it then had to kill.
     case $ends_within_status in
     124 | 137) fail "$ends_within_what did not end within $ends_within_seconds s: it hung" ;;

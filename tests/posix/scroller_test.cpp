@@ -1,5 +1,7 @@
-// The real scroller executable, with its pauses sped up by libfaketime (figures::speedup), writing
-// into real files, pipes and failing outputs.
+// The real scroller executable, with its pauses sped up by libfaketime (figures::speedup), where the
+// test watches it from the inside: while its reader stalls, through a signal, stopped and continued,
+// its calls to the system traced, and ignoring what it is given. The runs a user meets, into a file,
+// a pipe, a terminal and failing outputs, are tests/runs_test.sh's.
 #include "expected.h"
 #include "posix/support_posix.h"
 #include "scroll_text.h"
@@ -29,10 +31,10 @@ namespace {
 // running then has hung, and is ended.
 constexpr std::chrono::seconds time_limit{10};
 
-// Where the scroller's standard output goes. Terminal is a pseudo-terminal; ReadOnly, a descriptor
-// open for reading only; ClosedPipe, a pipe whose reader has gone; QuittingReader, a pipe whose
-// reader takes the first bytes and goes, as `scroller | head -c 100` does.
-enum class Output { File, Pipe, Terminal, FullDisk, ReadOnly, ClosedPipe, QuittingReader };
+// Where the scroller's standard output goes. Terminal is a pseudo-terminal; ClosedPipe, a pipe whose
+// reader has gone; QuittingReader, a pipe whose reader takes the first bytes and goes, as
+// `scroller | head -c 100` does.
+enum class Output { File, Pipe, Terminal, ClosedPipe, QuittingReader };
 
 // What the quitting reader takes before it goes.
 constexpr std::size_t quitting_reader_takes = 100;
@@ -135,8 +137,6 @@ OutputEnds open_output(const Run& run)
         ends = {.scroller = pty.open_terminal(), .reader = pty.primary};
         break;
     }
-    case Output::FullDisk: ends.scroller = open("/dev/full", O_WRONLY); break;
-    case Output::ReadOnly: ends.scroller = open("/dev/null", O_RDONLY); break;
     case Output::Pipe:
     case Output::ClosedPipe:
     case Output::QuittingReader: {
@@ -270,27 +270,22 @@ TEST_P(ScrollerDelivers, TheWholeScrollAndExitsZero)
 // terminal a crashed program left so) reads nothing until the scroller waits for room, then for
 // 1.5 s more: sped up, the scroller alone would end in 0.6 s.
 const DeliveryCase deliveries[] = {
-    {.name = "IntoAFile", .run = {}},
-    {.name = "IntoAPipe", .run = {.output = Output::Pipe}},
     {.name = "IntoANonBlockingPipeWhoseReaderStalls",
      .run = {.output = Output::Pipe, .nonblocking = true, .reader_stalls_ms = 1500}},
     {.name = "OnANonBlockingTerminalWhoseReaderStalls",
      .run = {.output = Output::Terminal, .nonblocking = true, .reader_stalls_ms = 1500}},
-    {.name = "IgnoringArguments", .run = {.args = {"--help", "-n", "5", "other text"}}},
     {.name = "IgnoringEnvironment", .run = {.env = {"COLUMNS=20", "LINES=1", "TERM=dumb", "LC_ALL=C.UTF-8"}}},
     {.name = "IgnoringInput", .run = {.input = "q\nstop\n\x03\x04"}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Runs, ScrollerDelivers, testing::ValuesIn(deliveries), case_name);
 
-// How a run whose every write fails ends: by a signal (exit code -1), or with an exit code and an
-// error line.
+// How a run into a pipe that does not block, whose reader has gone, ends: by a signal (exit code -1),
+// or with an exit code and an error line, at its first write after the reader has gone.
 struct FailureCase {
     std::string name;
     Output output;
-    bool nonblocking = false;
     bool ignore_sigpipe = false;
-    bool stops_at_once = false; // at its first write after the reader has gone
     int exit_code = -1;
     int signal = 0;
     std::string err{};
@@ -298,27 +293,24 @@ struct FailureCase {
 
 class ScrollerFails : public testing::TestWithParam<FailureCase> {};
 
-// A run that stops at once does so at its first write after the reader has gone. Its clock is sped
-// up only ten times, so that it ends in about a second where the whole scroll would take 57.
+// Its clock is sped up only ten times, so that it ends in about a second where the whole scroll
+// would take 57.
 constexpr std::size_t stopping_speedup = 10;
 
 TEST_P(ScrollerFails, WithTheSystemsReason)
 {
     const FailureCase& expected = GetParam();
-    ::Run run{.output = expected.output,
-              .nonblocking = expected.nonblocking,
+    ::Run run{.env = {"FAKETIME=" + faketime(stopping_speedup)},
+              .output = expected.output,
+              .nonblocking = true,
               .ignore_sigpipe = expected.ignore_sigpipe};
-    if (expected.stops_at_once)
-        run.env = {"FAKETIME=" + faketime(stopping_speedup)};
     const auto start = std::chrono::steady_clock::now();
     const Outcome outcome = run_scroller(run);
     const auto elapsed = std::chrono::steady_clock::now() - start;
 
-    if (expected.stops_at_once) {
-        // Wall time, as a user waits for it: a busy machine, or QEMU, adds a few seconds at most to
-        // the second a run that stops takes, and one that went on would take 57.
-        EXPECT_LT(elapsed, time_limit) << "the scroller went on after its reader had gone";
-    }
+    // Wall time, as a user waits for it: a busy machine, or QEMU, adds a few seconds at most to the
+    // second a run that stops takes, and one that went on would take 57.
+    EXPECT_LT(elapsed, time_limit) << "the scroller went on after its reader had gone";
     EXPECT_EQ(outcome.exit_code, expected.exit_code);
     EXPECT_EQ(outcome.signal, expected.signal);
     EXPECT_EQ(outcome.err, expected.err);
@@ -327,54 +319,10 @@ TEST_P(ScrollerFails, WithTheSystemsReason)
 }
 
 const FailureCase failures[] = {
-    {.name = "IntoAFullDisk",
-     .output = Output::FullDisk,
-     .exit_code = 1,
-     .signal = 0,
-     .err = "scroller: write error: No space left on device\n"},
-    {.name = "IntoAReadOnlyDescriptor",
-     .output = Output::ReadOnly,
-     .exit_code = 1,
-     .signal = 0,
-     .err = "scroller: write error: Bad file descriptor\n"},
-    {.name = "IntoAClosedPipe",
-     .output = Output::ClosedPipe,
-     .stops_at_once = true,
-     .exit_code = -1,
-     .signal = SIGPIPE,
-     .err = ""},
-    {.name = "IntoAReaderThatQuitsEarly",
-     .output = Output::QuittingReader,
-     .stops_at_once = true,
-     .exit_code = -1,
-     .signal = SIGPIPE,
-     .err = ""},
-    {.name = "IntoAClosedPipeIgnoringSigpipe",
-     .output = Output::ClosedPipe,
-     .ignore_sigpipe = true,
-     .stops_at_once = true,
-     .exit_code = 1,
-     .signal = 0,
-     .err = "scroller: write error: Broken pipe\n"},
-    {.name = "IntoAReaderThatQuitsEarlyIgnoringSigpipe",
-     .output = Output::QuittingReader,
-     .ignore_sigpipe = true,
-     .stops_at_once = true,
-     .exit_code = 1,
-     .signal = 0,
-     .err = "scroller: write error: Broken pipe\n"},
-    {.name = "IntoAClosedNonBlockingPipe",
-     .output = Output::ClosedPipe,
-     .nonblocking = true,
-     .stops_at_once = true,
-     .exit_code = -1,
-     .signal = SIGPIPE,
-     .err = ""},
+    {.name = "IntoAClosedNonBlockingPipe", .output = Output::ClosedPipe, .exit_code = -1, .signal = SIGPIPE},
     {.name = "IntoANonBlockingReaderThatQuitsEarlyIgnoringSigpipe",
      .output = Output::QuittingReader,
-     .nonblocking = true,
      .ignore_sigpipe = true,
-     .stops_at_once = true,
      .exit_code = 1,
      .signal = 0,
      .err = "scroller: write error: Broken pipe\n"},

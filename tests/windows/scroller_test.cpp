@@ -1,4 +1,5 @@
-// The real scroller.exe: what it says of itself to Windows, and its output redirected to a file.
+// The real scroller.exe: what it says of itself to Windows, and its output redirected to a file, as
+// the test watches it fill. Its runs a user meets, where Wine can give them, are tests/runs_test.sh's.
 #include "expected.h"
 #include "figures.h"
 #include "scroll_text.h"
@@ -34,19 +35,13 @@ long long size_of(HANDLE file)
     return size.QuadPart;
 }
 
-// Where scroller.exe's standard output and error go: handles it inherits.
-struct Outputs {
-    HANDLE out = nullptr;
-    HANDLE err = nullptr;
-};
-
-PROCESS_INFORMATION start_scroller(Outputs outputs)
+// scroller.exe, its standard output the handle `out`, which it inherits.
+PROCESS_INFORMATION start_scroller(HANDLE out)
 {
     STARTUPINFOA startup{};
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESTDHANDLES;
-    startup.hStdOutput = outputs.out;
-    startup.hStdError = outputs.err;
+    startup.hStdOutput = out;
     std::string command = "scroller.exe";
     PROCESS_INFORMATION process{};
     if (CreateProcessA(SCROLLER, command.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
@@ -63,7 +58,7 @@ TEST(ScrollerExe, FillsAFileInWhole4096ByteBlocksOfTheExpectedBytes)
     ASSERT_NE(scratch, nullptr);
     const HANDLE file = handle_to_inherit(scratch);
     ASSERT_NE(file, INVALID_HANDLE_VALUE);
-    const PROCESS_INFORMATION process = start_scroller({.out = file});
+    const PROCESS_INFORMATION process = start_scroller(file);
     ASSERT_NE(process.hProcess, nullptr) << "cannot start " << SCROLLER;
 
     // Every size the file is seen to have, from the start until it holds two blocks.
@@ -90,51 +85,6 @@ TEST(ScrollerExe, FillsAFileInWhole4096ByteBlocksOfTheExpectedBytes)
     std::fclose(scratch);
     EXPECT_TRUE(output == expected_stream(scroll_text).substr(0, 2 * figures::block))
         << "the first two blocks differ from the expected frames";
-}
-
-// As `scroller | more` leaves it when `more` quits early: the reader takes the first 100 bytes and
-// closes its end. The scroller stops at its next write, one 4,096-byte block (5.2 s) later, with its
-// one line and status 1, rather than scroll on unseen for nine minutes; it is given 15 s, for Wine on
-// a busy machine.
-TEST(ScrollerExe, EndsSoonAfterThePipesReaderQuits)
-{
-    SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-    HANDLE out_read = nullptr;
-    HANDLE out_write = nullptr;
-    HANDLE err_read = nullptr;
-    HANDLE err_write = nullptr;
-    ASSERT_TRUE(CreatePipe(&out_read, &out_write, &inheritable, 0));
-    ASSERT_TRUE(CreatePipe(&err_read, &err_write, &inheritable, 0));
-    SetHandleInformation(out_read, HANDLE_FLAG_INHERIT, 0); // the test is the only reader
-    SetHandleInformation(err_read, HANDLE_FLAG_INHERIT, 0);
-    const PROCESS_INFORMATION process = start_scroller({.out = out_write, .err = err_write});
-    ASSERT_NE(process.hProcess, nullptr) << "cannot start " << SCROLLER;
-    CloseHandle(out_write);
-    CloseHandle(err_write);
-
-    std::string first(100, '\0');
-    DWORD got = 0;
-    for (DWORD chunk = 0;
-         got < first.size() && ReadFile(out_read, &first[got], 100 - got, &chunk, nullptr) != 0;)
-        got += chunk;
-    CloseHandle(out_read);
-    const DWORD ended = WaitForSingleObject(process.hProcess, 15'000);
-    if (ended != WAIT_OBJECT_0)
-        TerminateProcess(process.hProcess, 0);
-    DWORD exit_code = 0;
-    GetExitCodeProcess(process.hProcess, &exit_code);
-    CloseHandle(process.hThread);
-    CloseHandle(process.hProcess);
-    std::string err;
-    char chunk[256];
-    for (DWORD err_got = 0; ReadFile(err_read, chunk, sizeof chunk, &err_got, nullptr) != 0 && err_got > 0;)
-        err.append(chunk, err_got);
-    CloseHandle(err_read);
-
-    EXPECT_TRUE(first == expected_stream(scroll_text).substr(0, 100)) << "the reader got the wrong bytes";
-    ASSERT_EQ(ended, WAIT_OBJECT_0) << "still running 15 s after its reader quit";
-    EXPECT_EQ(exit_code, 1U);
-    EXPECT_EQ(err, "scroller: write error: Broken pipe\r\n"); // stderr is a text stream on Windows
 }
 
 // What Explorer's Properties, Details shows, read as Explorer reads it.

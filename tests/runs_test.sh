@@ -1,0 +1,232 @@
+#!/usr/bin/env bash
+# The real program's runs as a user meets them, one table for every platform, each run through its
+# platform's runner: a Linux program by the kernel (through QEMU's user mode, for another processor),
+# a Windows one by Wine, scroller.wasm by the command the sh block after the mark <!-- test: MARK -->
+# of DOCUMENT ends with (its program bin/scroller.wasm): Node's or WasmEdge's WASI.
+#
+# Each case of the table ends with its exit status and its error line, or none. A run that ends 0
+# writes the pinned stream (tests/figures) and takes at least its pauses' length, sped up by
+# libfaketime, they being real ones. A run whose reader has gone, its clock sped up only ten times
+# (the whole show would then take 57 s), ends within 10 s of its second block, by which it has
+# found its reader gone, and what a reader that quits early got is the stream's start. Every run is
+# given 20 s, then stopped, and killed if it must be, as support.sh's hang guard does: one still
+# going has hung. Wine's clock cannot be sped up, so that under Wine the pauses are real: its runs
+# are given 10 s more, and the cases that take a whole run are left out.
+# Every case the table gives a platform runs, or is named where it is left out, with the reason.
+#
+# The checks are first seen failing, on stand-ins run as a Linux program, whatever the platform
+# (the table's checks are the same code for every runner): one that writes one byte of the stream
+# wrong, one that writes it with no pauses, one that ignores TERM and never ends, and a record of
+# the runs with a case skipped.
+# Usage: tests/runs_test.sh linux PROGRAM LIBFAKETIME
+#        tests/runs_test.sh windows PROGRAM.exe WINE_COMMAND...
+#        tests/runs_test.sh wasi PROGRAM.wasm LIBFAKETIME DOCUMENT MARK
+set -euo pipefail
+platform=$1 program=$2
+tests=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=tests/support.sh
+. "$tests/support.sh"
+
+# The cases: name | its output | its arguments | SIGPIPE | its exit status | its error line. Its
+# output is a file; a pipe; a pipe that does not block, whose reader stalls, or a pseudo-terminal
+# (output_of.py); /dev/full; a file open for reading only; a pipe whose reader has gone; or one
+# whose reader takes the first bytes and goes, as `scroller | head -c 100`. SIGPIPE is at its
+# default, or ignored, as `trap '' PIPE` leaves it for the programs a shell starts.
+failed="scroller: write error:"
+ended_by_sigpipe=$((128 + $(kill -l PIPE)))
+cases=(
+    "IntoAFile|file||default|$exit_written|"
+    "IntoAPipe|pipe||default|$exit_written|"
+    "IntoANonBlockingPipeWhoseReaderStalls|stalled-pipe||default|$exit_written|"
+    "OnATerminal|terminal||default|$exit_written|"
+    "IgnoringArguments|file|--help -n 5 other-text|default|$exit_written|"
+    "IntoAFullDisk|full||default|$exit_failed|$failed No space left on device"
+    "IntoAReadOnlyDescriptor|read-only||default|$exit_failed|$failed Bad file descriptor"
+    "IntoAClosedPipe|closed-pipe||default|$ended_by_sigpipe|"
+    "IntoAReaderThatQuitsEarly|quitting-reader||default|$ended_by_sigpipe|"
+    "IntoAClosedPipeIgnoringSigpipe|closed-pipe||ignore|$exit_failed|$failed Broken pipe"
+    "IntoAReaderThatQuitsEarlyIgnoringSigpipe|quitting-reader||ignore|$exit_failed|$failed Broken pipe"
+)
+whole_run="its pauses are real under Wine, so that a whole run takes $show_s s"
+no_sigpipe="SIGPIPE cannot end it: the rows that ignore SIGPIPE are its runs"
+declare -A left_out=(
+    [windows/IntoAFile]="$whole_run (ScrollerExe.FillsAFileInWhole4096ByteBlocksOfTheExpectedBytes watches its first blocks)"
+    [windows/IntoAPipe]=$whole_run
+    [windows/IntoANonBlockingPipeWhoseReaderStalls]="Windows hands a program no pipe that does not block (O_NONBLOCK is Unix's)"
+    [windows/OnATerminal]="$whole_run (WindowsConsole.ShowsEachFrameAsItIsWritten watches its first frames)"
+    [windows/IgnoringArguments]=$whole_run
+    [windows/IntoAFullDisk]="Windows has no /dev/full"
+    [windows/IntoAReadOnlyDescriptor]="$whole_run before it says its writes failed"
+    [windows/IntoAClosedPipe]="Windows has no SIGPIPE, and Wine ignores it: $no_sigpipe"
+    [windows/IntoAReaderThatQuitsEarly]="Windows has no SIGPIPE, and Wine ignores it: $no_sigpipe"
+    [wasi/IntoAClosedPipe]="a WASI program has no signals, nor can it ignore SIGPIPE: its runtime does or does not (Node does, WasmEdge does not); $no_sigpipe"
+    [wasi/IntoAReaderThatQuitsEarly]="a WASI program has no signals, nor can it ignore SIGPIPE: its runtime does or does not (Node does, WasmEdge does not); $no_sigpipe"
+)
+quitting_reader_takes=100
+# The stopping runs' clock; the time a run into a pipe whose reader has gone takes to find it gone, at
+# its real pace: a block to its first write, and another, for a reader that took the first.
+stopping_speedup=10
+stops_ms=$((2 * block * pause_ms / (window + 1)))
+
+now_ms() { echo $(($(date +%s%N) / 1000000)); }
+
+# The first bytes of FILE, what a run said or what its reader got, on one line: its carriage returns
+# and line feeds shown as \r and \n.
+said() {
+    local text
+    text=$(head -c 300 "$1" && echo .)
+    text=${text%.}
+    text=${text//$'\r'/\\r}
+    printf '%s' "${text//$'\n'/\\n}"
+}
+
+# run_case ROW: runs the case of the table's ROW with `program` through `runner`, its clock sped up
+# `faster` times by `library` (where there is one), given `limit` seconds, and checks how it ended;
+# then notes it in the record of the runs.
+run_case() {
+    local name output arguments sigpipe status expected_err rate run out err got started elapsed
+    IFS='|' read -r name output arguments sigpipe status expected_err <<<"$1"
+    rate=$faster
+    [[ $output != closed-pipe && $output != quitting-reader ]] || rate=$((faster < stopping_speedup ? faster : stopping_speedup))
+    read -r -a arguments <<<"$arguments"
+    run=(env --"$sigpipe"-signal=PIPE timeout --kill-after="$hang_kill_after" "$limit")
+    [[ -z $library ]] || run+=(env FAKETIME="+0 x$rate" LD_PRELOAD="$library")
+    run+=("${runner[@]}" "$program" "${arguments[@]}")
+    out=$scratch/$name.out err=$scratch/$name.err
+    : >"$out"
+    started=$(now_ms)
+    case $output in
+    file) "${run[@]}" >"$out" 2>"$err" && got=0 || got=$? ;;
+    pipe) "${run[@]}" 2>"$err" | cat >"$out" && got=0 || got=${PIPESTATUS[0]} ;;
+    terminal | stalled-pipe) python3 "$tests/output_of.py" "$output" "${run[@]}" >"$out" 2>"$err" && got=0 || got=$? ;;
+    full) "${run[@]}" >/dev/full 2>"$err" && got=0 || got=$? ;;
+    read-only) "${run[@]}" 1<"$scratch/read-only" 2>"$err" && got=0 || got=$? ;;
+    closed-pipe) "${run[@]}" 2>"$err" | true && got=0 || got=${PIPESTATUS[0]} ;;
+    quitting-reader) "${run[@]}" 2>"$err" | head -c "$quitting_reader_takes" >"$out" && got=0 || got=${PIPESTATUS[0]} ;;
+    *) fail "$name: its output is \"$output\", which no run here gives" ;;
+    esac
+    elapsed=$(($(now_ms) - started))
+    [[ $got != 124 && $got != 137 ]] || fail "$name: it did not end within $limit s: it hung, and was stopped"
+    [[ $got == "$status" ]] || fail "$name: exit status $got, not $status (it said: \"$(said "$err")\")"
+    if [[ -n $expected_err ]]; then
+        printf '%s%s\n' "$expected_err" "$eol" >"$err.expected"
+        cmp -s "$err.expected" "$err" || fail "$name: it said \"$(said "$err")\", not \"$(said "$err.expected")\""
+    else
+        [[ ! -s $err ]] || fail "$name: it said \"$(said "$err")\", not nothing"
+    fi
+    if ((got == exit_written)); then
+        local size digest least
+        size=$(stat -c %s "$out")
+        [[ $size == "$bytes" ]] || fail "$name: it wrote $size bytes, not $bytes"
+        digest=$(sha256sum <"$out")
+        digest=${digest%% *}
+        [[ $digest == "$stream_sha256" ]] || fail "$name: its bytes' SHA-256 is $digest, not the pinned stream's $stream_sha256"
+        least=$((characters * pause_ms / rate))
+        ((elapsed >= least)) || fail "$name: it took $elapsed ms, less than its $least ms of pauses sped up $rate times: they are not real"
+    fi
+    if [[ $output == closed-pipe || $output == quitting-reader ]]; then
+        local within=$((stops_ms / rate + 10000))
+        ((elapsed < within)) || fail "$name: it took $elapsed ms, not less than $within ms: it went on after its reader had gone"
+    fi
+    if [[ $output == quitting-reader ]]; then
+        awk -v window="$window" 'BEGIN { printf "\r%" window "s\r%" window "s", "", "" }' | head -c "$quitting_reader_takes" |
+            cmp -s - "$out" || fail "$name: its reader got \"$(said "$out")\", not the stream's first $quitting_reader_takes bytes"
+    fi
+    echo "ok: $name: status $got${expected_err:+, \"$expected_err\"}, in $elapsed ms"
+    echo "$name" >>"$scratch/ran"
+}
+
+# every_case_ran RECORD: every case the table gives `platform` is in the record of the runs, or the
+# test fails naming those skipped; every case named left out is one of the table's.
+every_case_ran() {
+    local row name expected=()
+    for name in "${!left_out[@]}"; do
+        printf '%s\n' "${cases[@]}" | grep -q "^${name#*/}|" || fail "$name is left out, but the table has no such case"
+    done
+    for row in "${cases[@]}"; do
+        name=${row%%|*}
+        [[ -n ${left_out[$platform/$name]-} ]] || expected+=("$name")
+    done
+    local skipped
+    skipped=$(printf '%s\n' "${expected[@]}" | grep -vxF -f "$1" | tr '\n' ' ') || true
+    [[ -z $skipped ]] || fail "the table's cases for $platform were not all run: ${skipped% } skipped, without a reason"
+}
+
+# runs: every case of the table, on `platform`, and then its record checked.
+runs() {
+    local row name
+    : >"$scratch/ran"
+    for row in "${cases[@]}"; do
+        name=${row%%|*}
+        if [[ -n ${left_out[$platform/$name]-} ]]; then
+            echo "left out on $platform: $name: ${left_out[$platform/$name]}"
+        else
+            run_case "$row"
+        fi
+    done
+    every_case_ran "$scratch/ran"
+}
+
+# refuses WHAT EXPECTED COMMAND...: COMMAND, in a subshell, must fail with a line holding EXPECTED.
+refuses() {
+    local said_there
+    said_there=$( ("${@:3}") 9>&1 >/dev/null 2>&1) && fail "the check of $1 passed it, where it must fail saying \"$2\""
+    [[ $said_there == *"$2"* ]] || fail "the check of $1 failed saying \"$said_there\", not \"$2\""
+    echo "ok: the check of $1 fails: ${said_there#FAIL: }"
+}
+
+# The real program's runner, and what its platform makes of it.
+limit=20 eol='' faster=$speedup
+case $platform in
+linux) library=$3 runner=() ;;
+windows)
+    library='' runner=("${@:3}") faster=1 eol=$'\r' # standard error is a text stream on Windows
+    limit=$((limit + stops_ms / 1000)) ;;
+wasi)
+    library=$3
+    command=$(block "$4" "$5")
+    command=${command##*$'\n'}
+    [[ $command == *" bin/scroller.wasm" ]] || fail "$4's command after <!-- test: $5 --> no longer ends with bin/scroller.wasm"
+    command=${command##*&& } # what starts the program, after what unpacks it
+    command=${command% bin/scroller.wasm}
+    runner=(bash -c "exec $command \"\$@\"" "$command") ;;
+*) fail "no platform $platform: linux, windows or wasi" ;;
+esac
+
+: >"$scratch/read-only"
+
+# The stand-ins, this machine's shell scripts: the stream worked out from the text in the sources
+# (and checked against the pinned SHA-256 first), and the same with its last byte wrong.
+awk -v window="$window" '
+    /scroll_text\[\] =/ { on = 1; next }
+    on { if (match($0, /".*"/)) text = text substr($0, RSTART + 1, RLENGTH - 2); if (/;[[:space:]]*$/) exit }
+    END { for (i = 1; i <= length(text); i++) printf "\r%s", substr(text, i, window) }
+' "$tests/../src/scroll_text.h" >"$scratch/stream"
+digest=$(sha256sum <"$scratch/stream")
+[[ ${digest%% *} == "$stream_sha256" ]] || fail "the text in src/scroll_text.h makes a stream whose SHA-256 is ${digest%% *}, not the pinned $stream_sha256"
+{ head -c -1 "$scratch/stream" && printf x; } >"$scratch/wrong-byte"
+printf '#!/bin/sh\nexec cat %q\n' "$scratch/wrong-byte" >"$scratch/writes-a-byte-wrong"
+printf '#!/bin/sh\nexec cat %q\n' "$scratch/stream" >"$scratch/does-not-pause"
+# shellcheck disable=SC2016 # the stand-in's own
+printf '#!/bin/sh\necho $$ >%q\ntrap "echo TERM >>%q" TERM\nwhile :; do sleep 1; done\n' \
+    "$scratch/hangs.pid" "$scratch/hangs.signals" >"$scratch/hangs"
+chmod +x "$scratch/writes-a-byte-wrong" "$scratch/does-not-pause" "$scratch/hangs"
+stand_in() {
+    platform=linux program=$1 runner=() library='' faster=$speedup limit=$2 eol=''
+    runs
+}
+refuses "a stream with one byte wrong" "IntoAFile: its bytes' SHA-256 is" stand_in "$scratch/writes-a-byte-wrong" 20
+refuses "pauses that are not real" "IntoAFile: it took" stand_in "$scratch/does-not-pause" 20
+started=$(now_ms)
+refuses "a program that ignores TERM" "IntoAFile: it did not end within 1 s: it hung" stand_in "$scratch/hangs" 1
+took=$(($(now_ms) - started))
+((took < 1000 * (1 + hang_kill_after) + 2000)) || fail "the hang guard took $took ms to end a program given 1 s, not about $((1 + hang_kill_after)) s"
+grep -qx TERM "$scratch/hangs.signals" || fail "the hang guard did not send TERM to the program that hung"
+! kill -0 "$(cat "$scratch/hangs.pid")" 2>/dev/null || fail "the program that ignored TERM still runs: the hang guard did not kill it"
+echo "ok: the hang guard stopped it with TERM, and killed it, $took ms in"
+printf '%s\n' IntoAFile >"$scratch/only-one"
+as_linux() { platform=linux; "$@"; }
+refuses "a record of the runs with cases skipped" "IntoAPipe IntoANonBlockingPipeWhoseReaderStalls" as_linux every_case_ran "$scratch/only-one"
+
+# The real program, through its runner.
+runs
