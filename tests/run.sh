@@ -156,7 +156,7 @@ for case in ElementTree.parse("build/logs/stages.xml").iter("testcase"):
 kill "$sampler"
 wait "$sampler" || true
 peak_kb=$(cat build/stages/peak-kb)
-said="$shown/ took $(awk -v kb="$peak_kb" 'BEGIN { printf "%.1f", kb * 1024 / 1e9 }') GB at its most while the stages ran"
+said="$shown/ took $((peak_kb * 1024 / 1000000)) MB at its most while the stages ran"
 if ((peak_kb * 1024 > room_clone_gb * 1000000000)); then
     echo "tests/run.sh: $said, more than the $room_clone_gb GB that tests/figures gives (room_clone_gb)" >&2
     status=1

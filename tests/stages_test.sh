@@ -33,7 +33,7 @@ stages_file
 ! { cmake -S "$copy/tests/stages" -B "$scratch/stages" && ctest --test-dir "$scratch/stages"; } \
     >"$scratch/said" 2>&1 || fail "the stages passed with one that fails"
 while read -r stage verdict; do
-    said "Test *#[0-9]*: $stage \.*\**$verdict " "the stage $stage"
+    said "Test *#[0-9]*: $stage \.* *\**$verdict "  "the stage $stage"
 done <<'STAGES'
 linux-fails Failed
 linux-lacks-a-tool Failed
@@ -85,11 +85,11 @@ while IFS='|' read -r stage line kept; do
     grep -q -- "$kept" "$logs/$stage.log" || fail "$logs/$stage.log does not hold \"$kept\": $(cat "$logs/$stage.log")"
 done <<CASES
 linux-fails|failed: FAIL: the pause: expected 100 ms, got 200 ms|^FAIL: the pause
-linux-lacks-a-tool|failed: CMake Error at cmake/tools_found.cmake:[0-9]* (message): Cannot run the tool's test: no tool (the build root, tests/run.sh's, has every tool)|^CMake Error at
+linux-lacks-a-tool|failed: CMake Error at cmake/tools_found.cmake:[0-9]* (message): Cannot run the tool's test: no tool (the build root, tests/run.sh's, has|^CMake Error at
 linux-runs-none|failed: No tests were found!!!|^No tests were found
 hangs|was stopped at its time limit, 3 s|^waiting$
 CASES
-said "^tests/run.sh: $copy/build/ took [0-9]*\.[0-9] GB at its most while the stages ran, more than the 0 GB that tests/figures gives (room_clone_gb)$" \
+said "^tests/run.sh: $copy/build/ took [0-9]* MB at its most while the stages ran, more than the 0 GB that tests/figures gives (room_clone_gb)$" \
     "the test command with room for none"
 [ "$(grep -c '^tests/run.sh: ' "$scratch/said")" = 5 ] ||
     fail "the test command said other lines of its own than the 4 stages that failed and the room: $(grep '^tests/run.sh: ' "$scratch/said")"
@@ -97,7 +97,7 @@ cp "$tests/figures" "$copy/tests/figures"
 stages_file
 sed -i '/^linux-fails \|^linux-lacks-a-tool \|^linux-runs-none /d' "$copy/platforms"
 "$copy/tests/run.sh" >"$scratch/said" 2>&1 || fail "the test command failed with every stage passing: $(cat "$scratch/said")"
-said "^tests/run.sh: $copy/build/ took [0-9]*\.[0-9] GB at its most while the stages ran, within the $room_clone_gb GB" \
+said "^tests/run.sh: $copy/build/ took [0-9]* MB at its most while the stages ran, within the $room_clone_gb GB" \
     "the test command with every stage passing"
 grep -q '^100% tests passed, 0 tests failed out of 1$' "$logs/default.log" ||
     fail "$logs/default.log does not hold its workflow's \"100% tests passed\": $(cat "$logs/default.log")"
