@@ -82,7 +82,7 @@ ends_within 90 "the test command with failing stages" "$copy/tests/run.sh" >"$sc
 logs=$copy/build/logs
 while IFS='|' read -r stage line kept; do
     said "^tests/run.sh: the stage $stage $line (all it said: $logs/$stage.log)$" "the test command with the stage $stage"
-    grep -q -- "$kept" "$logs/$stage.log" || fail "$logs/$stage.log does not hold \"$kept\": $(cat "$logs/$stage.log")"
+    grep -q -- "$kept" "$logs/$stage.log" || fail "$logs/$stage.log does not hold \"$kept\"; its last line: $(tail -n 1 "$logs/$stage.log")"
 done <<CASES
 linux-fails|failed: FAIL: the pause: expected 100 ms, got 200 ms|^FAIL: the pause
 linux-lacks-a-tool|failed: CMake Error at cmake/tools_found.cmake:[0-9]* (message): Cannot run the tool's test: no tool (the build root, tests/run.sh's, has|^CMake Error at
@@ -100,8 +100,8 @@ sed -i '/^linux-fails \|^linux-lacks-a-tool \|^linux-runs-none /d' "$copy/platfo
 said "^tests/run.sh: $copy/build/ took [0-9]* MB at its most while the stages ran, within the $room_clone_gb GB" \
     "the test command with every stage passing"
 grep -q '^100% tests passed, 0 tests failed out of 1$' "$logs/default.log" ||
-    fail "$logs/default.log does not hold its workflow's \"100% tests passed\": $(cat "$logs/default.log")"
-grep -q '^FAIL: the pause' "$logs/linux-fails.log" || fail "the failed run's log of linux-fails was not kept: $(cat "$logs/linux-fails.log")"
+    fail "$logs/default.log does not hold its workflow's \"100% tests passed\"; its last line: $(tail -n 1 "$logs/default.log")"
+grep -q '^FAIL: the pause' "$logs/linux-fails.log" || fail "the failed run's log of linux-fails, with its FAIL line, was not kept: $(ls "$logs")"
 echo "ok: the test command names each stage that failed, why and its log, a hang at its time limit, build/'s room, and passes with every stage passing"
 
 # What the test command checks of the host before it enters the build root, tried as if this were
