@@ -69,12 +69,14 @@ touch "$scratch/writable"
 said 'the build root is writable' "the test command in a writable build root"
 echo "ok: the test command refuses, in one line, stages without a time limit or every test, a required stage missing, and a writable build root"
 
-# The stages failing, one hanging and deaf to TERM, and room for none in build/: each failed stage
-# in one line, its line that says why (never CTest's lines, which say "Error"), and its log, which
-# holds it.
+# The stages failing, one hanging and deaf to TERM, one waiting for it, and room for none in
+# build/: each failed stage in one line, its line that says why (never CTest's lines, which say
+# "Error"), and its log, which holds it; the one that waited, as not run.
 # shellcheck disable=SC2016 # CMake's own
 stages_file 'add_test(NAME hangs COMMAND sh -c "trap \"\" TERM; echo waiting; sleep 600")
-set_tests_properties(hangs PROPERTIES TIMEOUT 3)'
+add_test(NAME after-hangs COMMAND true)
+set_tests_properties(hangs PROPERTIES TIMEOUT 3 FIXTURES_SETUP hangs)
+set_tests_properties(after-hangs PROPERTIES TIMEOUT 3 FIXTURES_REQUIRED hangs)'
 sed -i 's/^room_clone_gb=.*/room_clone_gb=0/' "$copy/tests/figures"
 status=0
 ends_within 90 "the test command with failing stages" "$copy/tests/run.sh" >"$scratch/said" 2>&1 || status=$?
@@ -89,10 +91,11 @@ linux-lacks-a-tool|failed: CMake Error at cmake/tools_found.cmake:[0-9]* (messag
 linux-runs-none|failed: No tests were found!!!|^No tests were found
 hangs|was stopped at its time limit, 3 s|^waiting$
 CASES
+said "^tests/run.sh: the stage after-hangs did not run: Failed test dependencies: hangs$" "the test command with a stage waiting for a failed one"
 said "^tests/run.sh: $copy/build/ took [0-9]* MB at its most while the stages ran, more than the 0 GB that tests/figures gives (room_clone_gb)$" \
     "the test command with room for none"
-[ "$(grep -c '^tests/run.sh: ' "$scratch/said")" = 5 ] ||
-    fail "the test command said other lines of its own than the 4 stages that failed and the room: $(grep '^tests/run.sh: ' "$scratch/said")"
+[ "$(grep -c '^tests/run.sh: ' "$scratch/said")" = 6 ] ||
+    fail "the test command said other lines of its own than the 5 stages that failed or did not run and the room: $(grep '^tests/run.sh: ' "$scratch/said")"
 cp "$tests/figures" "$copy/tests/figures"
 stages_file
 sed -i '/^linux-fails \|^linux-lacks-a-tool \|^linux-runs-none /d' "$copy/platforms"
