@@ -102,14 +102,14 @@ for test in tests:
     print(name, int(properties["TIMEOUT"]))
 ')
 
-# build/'s size at its most while the stages run, in KiB: sampled every 5 seconds, while this
-# script runs, into build/stages/peak-kb.
+# build/'s size at its most while the stages run, in KiB: sampled now, then every 5 seconds while
+# this script runs, into build/stages/peak-kb.
+du -sk build | cut -f 1 >build/stages/peak-kb
 (
-    peak=0
-    while kill -0 $$ 2>/dev/null; do
+    peak=$(cat build/stages/peak-kb)
+    while sleep 5 && kill -0 $$ 2>/dev/null; do
         size=$(du -sk build 2>/dev/null | cut -f 1) || true
         ((size <= peak)) || { peak=$size; echo "$peak" >build/stages/peak-kb; }
-        sleep 5
     done
 ) &
 sampler=$!
