@@ -115,13 +115,14 @@ du -sk build | cut -f 1 >build/stages/peak-kb
 sampler=$!
 
 # As many stages at once as this run has processors (tests/stages). CTest keeps what each said,
-# whole, in its report, and its own lines in ctest.log, both in build/logs.
+# whole, in its report, and its own lines go to ctest.log too, both in build/logs. (Not through its
+# --output-log, whose file the stages inherit open, which apt, in the fresh machines' mmdebstrap,
+# fails on.)
 mkdir -p build/logs
-rm -f build/logs/stages.xml build/logs/ctest.log
+rm -f build/logs/stages.xml
 status=0
-ctest --test-dir build/stages --parallel "$(nproc)" --output-log build/logs/ctest.log \
-    --output-junit "$PWD/build/logs/stages.xml" --test-output-size-passed 1000000000 --test-output-size-failed 1000000000 ||
-    status=$?
+ctest --test-dir build/stages --parallel "$(nproc)" --output-junit "$PWD/build/logs/stages.xml" \
+    --test-output-size-passed 1000000000 --test-output-size-failed 1000000000 | tee build/logs/ctest.log || status=$?
 
 # Each stage that ran: all it said, in build/logs/<stage>.log; if it failed, one line naming it and
 # why, and its log as the user finds it, outside the build root where the clone's build/ is
