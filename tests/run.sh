@@ -80,41 +80,88 @@ while read -r platform processor _ _ tests; do
     }
 done <<<"$linux"
 
-rm -rf "$scratch" build/logs
+rm -rf "$scratch"
 cmake -S tests/stages -B build/stages >/dev/null
-# Every stage has a time limit of its own, and every workflow stage requires every test. Each
-# stage's name, and the words its log ends with once it has passed: a workflow's "100% tests
-# passed", any other stage's "ok: ". Every platform has its stage.
-platforms=$(scripts/platforms.sh | cut -d ' ' -f 1)
-stages=$(ctest --test-dir build/stages --show-only=json-v1 | PLATFORMS=$platforms python3 -c '
+# The stages every run must have (tests/stages/required, and one for each platform), each declared;
+# every stage with a time limit of its own, of at most an hour, and every workflow stage requiring
+# every test. Or the run stops here, naming the first stage that is not so. Each stage's name and
+# time limit.
+required="$(sed 's/#.*//' tests/stages/required) $(scripts/platforms.sh | cut -d ' ' -f 1)"
+limits=$(ctest --test-dir build/stages --show-only=json-v1 | REQUIRED=$required python3 -c '
 import json, os, sys
 tests = json.load(sys.stdin)["tests"]
-for platform in os.environ["PLATFORMS"].split():
-    if platform not in [test["name"] for test in tests]:
-        sys.exit(f"tests/run.sh: the platform {platform} has no stage")
+for name in os.environ["REQUIRED"].split():
+    if name not in [test["name"] for test in tests]:
+        sys.exit(f"tests/run.sh: no stage {name} in tests/stages, and every run must have it (tests/stages/required)")
 for test in tests:
     name, properties = test["name"], {p["name"]: p["value"] for p in test.get("properties", [])}
     if not 0 < properties.get("TIMEOUT", 0) <= 3600:
         sys.exit(f"tests/run.sh: the stage {name} has no time limit of at most an hour")
-    workflow = "--workflow" in test["command"]
-    if workflow and "SCROLLER_REQUIRE_ALL_TESTS=ON" not in properties.get("ENVIRONMENT", []):
+    if "--workflow" in test["command"] and "SCROLLER_REQUIRE_ALL_TESTS=ON" not in properties.get("ENVIRONMENT", []):
         sys.exit(f"tests/run.sh: the stage {name} does not require every test")
-    print(name, "workflow" if workflow else "other")
+    print(name, int(properties["TIMEOUT"]))
 ')
-# As many stages at once as this run has processors (tests/stages).
+
+# build/'s size at its most while the stages run, in KiB: sampled now, then every 5 seconds while
+# this script runs, into build/stages/peak-kb.
+du -sk build | cut -f 1 >build/stages/peak-kb
+(
+    peak=$(cat build/stages/peak-kb)
+    while sleep 5 && kill -0 $$ 2>/dev/null; do
+        size=$(du -sk build 2>/dev/null | cut -f 1) || true
+        ((size <= peak)) || { peak=$size; echo "$peak" >build/stages/peak-kb; }
+    done
+) &
+sampler=$!
+
+# As many stages at once as this run has processors (tests/stages). CTest keeps what each said,
+# whole, in its report, and its own lines go to ctest.log too, both in build/logs. (Not through its
+# --output-log, whose file the stages inherit open, which apt, in the fresh machines' mmdebstrap,
+# fails on.)
+mkdir -p build/logs
+rm -f build/logs/stages.xml
 status=0
-ctest --test-dir build/stages --output-on-failure --parallel "$(nproc)" || status=$?
-# What each stage said it did, read from its log here, not through tests/stage.sh, which reports
-# each stage's end to CTest, and, for a preset's, what its build was configured with.
-((status != 0)) || while read -r stage kind; do
-    log=build/logs/$stage.log
-    if [[ $kind == workflow ]]; then
-        # Its tests all passed, with every test required of its build.
-        grep -q '^100% tests passed, 0 tests failed out of [1-9]' "$log" 2>/dev/null &&
-            grep -q '^SCROLLER_REQUIRE_ALL_TESTS:[A-Z]*=ON$' \
-                "$(sed -n 's/^-- Build files have been written to: //p' "$log" | tail -n 1)/CMakeCache.txt"
-    else
-        [[ $(tail -n 1 "$log" 2>/dev/null) == 'ok: '* ]]
-    fi || { echo "tests/run.sh: the stage $stage did not say it passed (build/in-root/logs/$stage.log)" >&2; status=1; }
-done <<<"$stages"
+ctest --test-dir build/stages --parallel "$(nproc)" --output-junit "$PWD/build/logs/stages.xml" \
+    --test-output-size-passed 1000000000 --test-output-size-failed 1000000000 | tee build/logs/ctest.log || status=$?
+
+# Each stage that ran: all it said, in build/logs/<stage>.log; if it failed, one line naming it and
+# why, and its log as the user finds it, outside the build root where the clone's build/ is
+# build/in-root/.
+shown=build/in-root
+[[ $PWD == /src ]] || shown=$PWD/build
+[[ ! -e build/logs/stages.xml ]] || LIMITS=$limits SHOWN=$shown python3 -c '
+import os, re, subprocess, sys, xml.etree.ElementTree as ElementTree
+limits = dict(line.split() for line in os.environ["LIMITS"].splitlines())
+with open("build/logs/ctest.log", errors="replace") as said:
+    stopped = re.findall(r"^\s*\d+ - (\S+) \(Timeout\)$", said.read(), re.M)
+for case in ElementTree.parse("build/logs/stages.xml").iter("testcase"):
+    name, status, output = case.get("name"), case.get("status"), case.findtext("system-out") or ""
+    if status == "notrun":
+        why = output or case.find("skipped").get("message")
+        print(f"tests/run.sh: the stage {name} did not run: {why}", file=sys.stderr)
+        continue
+    log, shown = f"build/logs/{name}.log", os.environ["SHOWN"] + f"/logs/{name}.log"
+    with open(log, "w") as kept:
+        kept.write(output)
+    if status != "fail":
+        continue
+    if name in stopped:
+        print(f"tests/run.sh: the stage {name} was stopped at its time limit, {limits[name]} s (all it said: {shown})", file=sys.stderr)
+    else:
+        why = subprocess.run(["awk", "-f", "scripts/why.awk", log], capture_output=True, text=True).stdout.strip()
+        why = why or "it said nothing"
+        print(f"tests/run.sh: the stage {name} failed: {why} (all it said: {shown})", file=sys.stderr)
+'
+
+# The room the stages took in build/, against the figure the documents give.
+kill "$sampler"
+wait "$sampler" || true
+peak_kb=$(cat build/stages/peak-kb)
+said="$shown/ took $((peak_kb * 1024 / 1000000)) MB at its most while the stages ran"
+if ((peak_kb * 1024 > room_clone_gb * 1000000000)); then
+    echo "tests/run.sh: $said, more than the $room_clone_gb GB that tests/figures gives (room_clone_gb)" >&2
+    status=1
+else
+    echo "tests/run.sh: $said, within the $room_clone_gb GB that tests/figures gives (room_clone_gb)"
+fi
 exit "$status"

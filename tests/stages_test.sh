@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
-# The test command's build stages (tests/stages/builds.cmake) on a project whose platforms are made
-# to fail (tests/stages/fixture): a stage that fails fails the run, showing its failing test's own
-# lines; a tool missing stops its stage, as every test is required there. In the build root, the
-# test command itself, run on those stages, fails naming the stage that failed, and passes once that
-# stage is gone; and a platform that ships with nothing to run its tests stops it before any stage.
+# The test command (tests/run.sh) and its build stages (tests/stages/builds.cmake), on a project
+# whose platforms are made to fail (tests/stages/fixture). CTest fails a stage that fails, lacks a
+# tool or runs no test. In the build root, the test command refuses, in one line and before any
+# stage runs, a stage without a time limit, a workflow not requiring every test and a required
+# stage missing; it names each stage that failed with its line that says why, and the log that
+# holds it, and one that hangs as stopped at its time limit, and fails if build/ took more room
+# than the figure; it passes once every stage passes, the failed stages' logs still there; and a
+# platform that ships with nothing to run its tests stops it before any stage.
 set -euo pipefail
 tests=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/support.sh
@@ -15,34 +18,48 @@ copy=$scratch/sources
 mkdir "$copy"
 cp -r "$tests/../tests" "$tests/../cmake" "$tests/../scripts" "$copy"
 cp "$tests/stages/fixture/CMakeLists.txt" "$tests/stages/fixture/CMakePresets.json" "$tests/stages/fixture/platforms" "$copy"
+cp "$tests/stages/fixture/required" "$copy/tests/stages/required"
 rm -rf "$copy/build" "$copy/tests/stages/fixture"
 # stages_file [CMAKE]: the stages' CMakeLists.txt, the fixture's builds, and the CMake code given after.
 stages_file() {
     # shellcheck disable=SC2016 # CMake's own
-    printf 'cmake_minimum_required(VERSION 3.25)\nproject(stages NONE)\nenable_testing()\nset(top ${CMAKE_CURRENT_SOURCE_DIR}/../..)\nset(logs ${top}/build/logs)\nset(jobs 2)\ninclude(builds.cmake)\n%s\n' \
+    printf 'cmake_minimum_required(VERSION 3.25)\nproject(stages NONE)\nenable_testing()\nset(top ${CMAKE_CURRENT_SOURCE_DIR}/../..)\nset(jobs 2)\ninclude(builds.cmake)\n%s\n' \
         "${1-}" >"$copy/tests/stages/CMakeLists.txt"
 }
 said() { grep -q -- "$1" "$scratch/said" || fail "$2: the output does not say \"$1\": $(cat "$scratch/said")"; }
 
+# CTest's own verdicts on the stages.
 stages_file
-! { cmake -S "$copy/tests/stages" -B "$scratch/stages" && ctest --test-dir "$scratch/stages" --output-on-failure; } \
+! { cmake -S "$copy/tests/stages" -B "$scratch/stages" && ctest --test-dir "$scratch/stages"; } \
     >"$scratch/said" 2>&1 || fail "the stages passed with one that fails"
-said 'linux-fails .*Failed' "the stage that fails"
-said 'Expected: 1, actual: 2' "the stage that fails"
-said 'linux-lacks-a-tool .*Failed' "the stage that lacks a tool"
-said "Cannot run the tool's test: no tool" "the stage that lacks a tool"
-said 'linux-passes .*Passed' "the stage that passes"
-said 'default .*Passed' "this machine's stage"
-echo "ok: a stage that fails, or lacks a tool, fails the stages and shows why"
+while read -r stage verdict; do
+    said "Test *#[0-9]*: $stage \.* *\**$verdict "  "the stage $stage"
+done <<'STAGES'
+linux-fails Failed
+linux-lacks-a-tool Failed
+linux-runs-none Failed
+linux-passes Passed
+default Passed
+STAGES
+echo "ok: a stage that fails, lacks a tool or runs no test fails, and CTest says so"
 
-# The test command, on the fixture's stages.
 [ -e /etc/scroller-build-root ] || { echo "ok: (the test command itself is tried in the build root only)"; exit 0; }
 rm -rf "$copy/build"
-# shellcheck disable=SC2016 # CMake's own
-stages_file 'set_tests_properties(${build_stages} PROPERTIES TIMEOUT 0)'
-! "$copy/tests/run.sh" >"$scratch/said" 2>&1 || fail "the test command ran stages with no time limit: $(cat "$scratch/said")"
-said 'the stage [a-z-]* has no time limit of at most an hour' "the test command with stages with no time limit"
-grep -q 'Test #' "$scratch/said" && fail "the test command ran stages with no time limit"
+# What the test command refuses in the stages' declaration: it stops in one line, before any stage.
+# Each case: the CMake code after the fixture's builds, a stage added to those required, the line.
+while IFS='|' read -r case cmake required expected; do
+    stages_file "$cmake"
+    cp "$tests/stages/fixture/required" "$copy/tests/stages/required"
+    echo "$required" >>"$copy/tests/stages/required"
+    ! "$copy/tests/run.sh" >"$scratch/said" 2>&1 || fail "the test command ran $case: $(cat "$scratch/said")"
+    said "$expected" "the test command with $case"
+    [ "$(wc -l <"$scratch/said")" = 1 ] || fail "the test command with $case said more than one line: $(cat "$scratch/said")"
+done <<'CASES'
+a stage without a time limit|set_tests_properties(${build_stages} PROPERTIES TIMEOUT 0)||^tests/run.sh: the stage default has no time limit of at most an hour$
+a workflow not requiring every test|set_tests_properties(linux-passes PROPERTIES ENVIRONMENT SCROLLER_PLATFORM=linux-passes)||^tests/run.sh: the stage linux-passes does not require every test$
+a required stage missing||release|^tests/run.sh: no stage release in tests/stages, and every run must have it (tests/stages/required)$
+CASES
+cp "$tests/stages/fixture/required" "$copy/tests/stages/required"
 stages_file
 # The build root, writable, as the test command may not find it.
 touch "$scratch/writable"
@@ -50,30 +67,45 @@ touch "$scratch/writable"
 ! unshare --mount sh -c 'mount --bind "$1" /etc/scroller-build-root && exec "$2"' sh "$scratch/writable" "$copy/tests/run.sh" \
     >"$scratch/said" 2>&1 || fail "the test command ran in a writable build root: $(cat "$scratch/said")"
 said 'the build root is writable' "the test command in a writable build root"
-echo "ok: the test command refuses stages without a time limit, and a writable build root"
-! "$copy/tests/run.sh" >"$scratch/said" 2>&1 || fail "the test command passed with a stage that fails: $(cat "$scratch/said")"
-said 'linux-fails .*Failed' "the test command with a stage that fails"
-said 'Expected: 1, actual: 2' "the test command with a stage that fails"
-# A stage wrapper that says every stage passed: the stages' own words, in their logs, still fail it,
-# a preset's and another's, which ends without its "ok: ".
+echo "ok: the test command refuses, in one line, stages without a time limit or every test, a required stage missing, and a writable build root"
+
+# The stages failing, one hanging and deaf to TERM, one waiting for it, and room for none in
+# build/: each failed stage in one line, its line that says why (never CTest's lines, which say
+# "Error"), and its log, which holds it; the one that waited, as not run.
 # shellcheck disable=SC2016 # CMake's own
-stages_file 'add_test(NAME other COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/../stage.sh ${CMAKE_CURRENT_SOURCE_DIR}/../../build/logs/other.log sh -c "echo not ok")
-set_tests_properties(other PROPERTIES TIMEOUT 60)'
-mv "$copy/tests/stage.sh" "$copy/tests/honest-stage.sh"
-# shellcheck disable=SC2016 # the wrapper's own
-printf '#!/bin/sh\n"$(dirname "$0")/honest-stage.sh" "$@"\nexit 0\n' >"$copy/tests/stage.sh"
-chmod +x "$copy/tests/stage.sh"
-rm -rf "$copy/build/stages"
-! "$copy/tests/run.sh" >"$scratch/said" 2>&1 || fail "the test command passed with a wrapper that says a failing stage passed: $(cat "$scratch/said")"
-said 'the stage linux-fails did not say it passed' "the test command with a wrapper that says a failing stage passed"
-said 'the stage other did not say it passed' "the test command with a wrapper that says a stage without its ok passed"
-mv "$copy/tests/honest-stage.sh" "$copy/tests/stage.sh"
+stages_file 'add_test(NAME hangs COMMAND sh -c "trap \"\" TERM; echo waiting; sleep 600")
+add_test(NAME after-hangs COMMAND true)
+set_tests_properties(hangs PROPERTIES TIMEOUT 3 FIXTURES_SETUP hangs)
+set_tests_properties(after-hangs PROPERTIES TIMEOUT 3 FIXTURES_REQUIRED hangs)'
+sed -i 's/^room_clone_gb=.*/room_clone_gb=0/' "$copy/tests/figures"
+status=0
+ends_within 90 "the test command with failing stages" "$copy/tests/run.sh" >"$scratch/said" 2>&1 || status=$?
+[ "$status" != 0 ] || fail "the test command passed with failing stages: $(cat "$scratch/said")"
+logs=$copy/build/logs
+while IFS='|' read -r stage line kept; do
+    said "^tests/run.sh: the stage $stage $line (all it said: $logs/$stage.log)$" "the test command with the stage $stage"
+    grep -q -- "$kept" "$logs/$stage.log" || fail "$logs/$stage.log does not hold \"$kept\"; its last line: $(tail -n 1 "$logs/$stage.log")"
+done <<CASES
+linux-fails|failed: FAIL: the pause: expected 100 ms, got 200 ms|^FAIL: the pause
+linux-lacks-a-tool|failed: CMake Error at cmake/tools_found.cmake:[0-9]* (message): Cannot run the tool's test: no tool (the build root, tests/run.sh's, has|^CMake Error at
+linux-runs-none|failed: No tests were found!!!|^No tests were found
+hangs|was stopped at its time limit, 3 s|^waiting$
+CASES
+said "^tests/run.sh: the stage after-hangs did not run: Failed test dependencies: hangs$" "the test command with a stage waiting for a failed one"
+said "^tests/run.sh: $copy/build/ took [0-9]* MB at its most while the stages ran, more than the 0 GB that tests/figures gives (room_clone_gb)$" \
+    "the test command with room for none"
+[ "$(grep -c '^tests/run.sh: ' "$scratch/said")" = 6 ] ||
+    fail "the test command said other lines of its own than the 5 stages that failed or did not run and the room: $(grep '^tests/run.sh: ' "$scratch/said")"
+cp "$tests/figures" "$copy/tests/figures"
 stages_file
-rm -rf "$copy/build/stages"
-sed -i '/^linux-fails \|^linux-lacks-a-tool /d' "$copy/platforms"
+sed -i '/^linux-fails \|^linux-lacks-a-tool \|^linux-runs-none /d' "$copy/platforms"
 "$copy/tests/run.sh" >"$scratch/said" 2>&1 || fail "the test command failed with every stage passing: $(cat "$scratch/said")"
-said '100% tests passed' "the test command with every stage passing"
-echo "ok: the test command fails with a stage that fails, naming it, and passes with every stage passing"
+said "^tests/run.sh: $copy/build/ took [0-9]* MB at its most while the stages ran, within the $room_clone_gb GB" \
+    "the test command with every stage passing"
+grep -q '^100% tests passed, 0 tests failed out of 1$' "$logs/default.log" ||
+    fail "$logs/default.log does not hold its workflow's \"100% tests passed\"; its last line: $(tail -n 1 "$logs/default.log")"
+grep -q '^FAIL: the pause' "$logs/linux-fails.log" || fail "the failed run's log of linux-fails, with its FAIL line, was not kept: $(ls "$logs")"
+echo "ok: the test command names each stage that failed, why and its log, a hang at its time limit, build/'s room, and passes with every stage passing"
 
 # What the test command checks of the host before it enters the build root, tried as if this were
 # the host (/etc without the build root's mark): binfmt_misc not mounted, and, with QEMU's

@@ -2,7 +2,7 @@
 # What every script relies on to say why it failed: the hang guard, which stops a command that
 # outlives it within seconds and fails with one line naming it, while a command that ends in time
 # keeps its own status; the line a bash script leaves when a command fails unchecked; the line of a
-# failed command's output that says why (scripts/why.awk); and a stage's report of a failure.
+# failed command's output that says why (scripts/why.awk).
 # Usage: support_test.sh
 set -eu
 tests=$(cd "$(dirname "$0")" && pwd)
@@ -40,23 +40,25 @@ said=$(bash "$scratch/fails.sh" 2>&1) || status=$?
     fail "a bash script whose command fails unchecked ends with status $status, saying \"$said\""
 echo "ok: a command that fails unchecked in a bash script is named, with its line and status, alone"
 
-# The one line that says why a command failed, from what it said (scripts/why.awk), and how a stage
-# reports a failure (tests/stage.sh). Each case: what it said, on lines split by |, and the line
-# expected (or, for a stage that said nothing, its report).
-while IFS='#' read -r case output expected; do
+# The one line that says why a command failed, from what it said (scripts/why.awk): a full disk
+# first, then a compiler's or a static check's error, then the first error line, then the first
+# test CTest lists as failed; never a warning, nor CTest's own lines. Each case: what it said, on
+# lines split by |, and the line expected.
+while IFS='%' read -r case output expected; do
     printf '%s' "$output" | tr '|' '\n' >"$scratch/said"
     got=$(awk -f "$tests/../scripts/why.awk" "$scratch/said")
     [ "$got" = "$expected" ] || fail "why.awk, $case: \"$got\", not \"$expected\""
 done <<'CASES'
-an error#make: foo|gcc: error: no input files|make: failed#gcc: error: no input files
-CMake's error and the line after it#-- ok|CMake Error at CMakeLists.txt:3:|  Unknown CMake command "x".#CMake Error at CMakeLists.txt:3: Unknown CMake command "x".
-a full disk after an error#dpkg: error processing archive x|tar: y: Cannot write: No space left on device#the disk is full: tar: y: Cannot write: No space left on device
-a test that expects the program's own error line, no full disk#expected: scroller: write error: No space left on device|FAIL: the pause#expected: scroller: write error: No space left on device
-a static check's line before make's#/src/a.cpp:171:17: style: The if condition is the same [duplicateCondition]|gmake[2]: *** [a.o] Error 1#/src/a.cpp:171:17: style: The if condition is the same [duplicateCondition]
-no error at all#one|two|the last#the last
+an error%make: foo|gcc: error: no input files|make: failed%gcc: error: no input files
+CMake's error and the line after it%-- ok|CMake Error at CMakeLists.txt:3:|  Unknown CMake command "x".%CMake Error at CMakeLists.txt:3: Unknown CMake command "x".
+a full disk after an error%dpkg: error processing archive x|tar: y: Cannot write: No space left on device%the disk is full: tar: y: Cannot write: No space left on device
+a test that expects the program's own error line, no full disk%expected: scroller: write error: No space left on device|FAIL: the pause%expected: scroller: write error: No space left on device
+a static check's line before make's%make: error in a|/src/a.cpp:171:17: style: The if condition is the same [duplicateCondition]|gmake[2]: *** [a.o] Error 1%/src/a.cpp:171:17: style: The if condition is the same [duplicateCondition]
+a compiler's warning before its error%/src/a.cpp:3:5: warning: 'error' is unused|make: *** [a.o] Error 1%make: *** [a.o] Error 1
+a warning that names an error%CMake Warning: the error log is off|FAIL: the pause%FAIL: the pause
+CTest's lines of tests named for errors, then a test's FAIL line%    Start 1: Output.ErrorIsReported|1/2 Test #1: Output.ErrorIsReported ...   Passed|FAIL: the pause: expected 100 ms, got 200 ms%FAIL: the pause: expected 100 ms, got 200 ms
+GoogleTest's failure and the line after it%[ RUN      ] Loop.Pauses|/src/tests/scroll_test.cpp:12: Failure|Expected equality of these values:%/src/tests/scroll_test.cpp:12: Failure Expected equality of these values:
+a test failing with no error line: the first CTest lists%2/3 Test #2: Output.ErrorIsReported ***Failed|The following tests FAILED:|  2 - Output.ErrorIsReported (Failed)|  3 - Pause.IsAsLong (Failed)|Errors while running CTest%2 - Output.ErrorIsReported (Failed)
+no error at all%one|two|the last%the last
 CASES
-status=0
-said=$("$tests/stage.sh" "$scratch/stage.log" sh -c 'exit 3') || status=$?
-[ "$status/$said" = "3/\`sh -c exit 3\` exited 3, saying nothing
-All it said: $scratch/stage.log" ] || fail "a stage that said nothing ended with status $status, saying \"$said\""
-echo "ok: the line that says why, a full disk first; a stage that said nothing gives its status and command"
+echo "ok: the line that says why, a full disk first, then a diagnostic, then an error line; never a warning or CTest's own"

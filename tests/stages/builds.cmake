@@ -1,19 +1,16 @@
 # The test command's build stages, for the project in `top`, each its workflow run with every test
 # required, configured with warnings as errors: `default`, `asan` and `clang` for this machine, and
 # `platform` for each platform of its table (platforms), as SCROLLER_PLATFORM=<platform> (each stage
-# named for it), windows-x86's with the static checks too. Each keeps all it says in
-# `logs`/<stage>.log, and builds and tests with `jobs` jobs. The stages' names: build_stages.
+# named for it), windows-x86's with the static checks too. Each builds and tests with `jobs` jobs.
+# The stages' names: build_stages.
 include(${top}/cmake/platforms.cmake)
-set(stage ${CMAKE_CURRENT_LIST_DIR}/../stage.sh)
 set(build_stages "")
 foreach(workflow IN ITEMS default asan clang)
-    add_test(NAME ${workflow} COMMAND ${stage} ${logs}/${workflow}.log ${CMAKE_COMMAND} --workflow --preset ${workflow}
-             WORKING_DIRECTORY ${top})
+    add_test(NAME ${workflow} COMMAND ${CMAKE_COMMAND} --workflow --preset ${workflow} WORKING_DIRECTORY ${top})
     list(APPEND build_stages ${workflow})
 endforeach()
 foreach(platform IN LISTS platforms)
-    add_test(NAME ${platform} COMMAND ${stage} ${logs}/${platform}.log ${CMAKE_COMMAND} --workflow --preset platform
-             WORKING_DIRECTORY ${top})
+    add_test(NAME ${platform} COMMAND ${CMAKE_COMMAND} --workflow --preset platform WORKING_DIRECTORY ${top})
     set_tests_properties(${platform} PROPERTIES ENVIRONMENT SCROLLER_PLATFORM=${platform})
     list(APPEND build_stages ${platform})
 endforeach()
