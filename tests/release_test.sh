@@ -371,8 +371,8 @@ first_block_alone() # PROGRAM WHAT
     cp "$1" "$root/scroller"
     : >"$out" # there before the program starts, which a busy machine may delay
     chroot "$root" /scroller >>"$out" &
-    for _ in $(seq 200); do # at most 20 s for the 5.2 s the first block takes
-        [[ $(stat -c %s "$out") -lt $block ]] && kill -0 "$!" 2>/dev/null || break
+    for _ in $(seq 200); do # at most 20 s for the 5.2 s the first block takes, unless it ends first
+        if [[ $(stat -c %s "$out") -ge $block ]] || ! kill -0 "$!" 2>/dev/null; then break; fi
         sleep 0.1
     done
     kill "$!" 2>/dev/null || true # unless it has ended already
@@ -407,8 +407,9 @@ linted() # RPM_PACKAGE
 {
     local status=0
     rpmlint -c "$scratch/rpmlint.toml" "$1" >"$scratch/rpmlint" 2>&1 || status=$?
-    [ "$status" -eq 0 ] && ! grep -q -E ' [EW]: ' "$scratch/rpmlint" ||
+    if [ "$status" -ne 0 ] || grep -q -E ' [EW]: ' "$scratch/rpmlint"; then
         fail "rpmlint finds in $(basename "$1"), with status $status: $(grep -E ' [EW]: ' "$scratch/rpmlint" | paste -s -d '|' - || tail -n 1 "$scratch/rpmlint")"
+    fi
 }
 # It requires nothing but the C library, which the README promises as old as the figures name.
 requires_the_c_library() # RPM_PACKAGE
@@ -650,7 +651,7 @@ ARpmOfAnotherPackager|packaged_from_the_sources $bad/rpm/packager/$x86_64_rpm|$x
 ARpmOfAnotherLicense|packaged_from_the_sources $bad/rpm/license/$x86_64_rpm|$x86_64_rpm: License GPL-2.0-only, not $license_name
 ARpmChangelogOfAnotherRelease|packaged_from_the_sources $bad/rpm/header/$x86_64_rpm|$x86_64_rpm's changelog entry is headed "${expected_header%-1}-2", not "$expected_header"
 ARpmChangelogWithAnotherItem|packaged_from_the_sources $bad/rpm/item/$x86_64_rpm|$x86_64_rpm's changelog entry has the items "An item of another release.|$(paste -s -d '|' - <<<"$expected_items")", not doc/changelog's "$(paste -s -d '|' - <<<"$expected_items")"
-ARpmRpmlintWarnsOf|linted $bad/rpm/summary/$x86_64_rpm|rpmlint finds in $x86_64_rpm, with status 0: scroller.x86_64: W: summary-ended-with-dot $(query "$dist/$x86_64_rpm" %{SUMMARY}).
+ARpmRpmlintWarnsOf|linted $bad/rpm/summary/$x86_64_rpm|rpmlint finds in $x86_64_rpm, with status 0: scroller.x86_64: W: summary-ended-with-dot $(query "$dist/$x86_64_rpm" '%{SUMMARY}').
 ARpmRequiringMore|requires_the_c_library $bad/rpm/requires/$x86_64_rpm|$x86_64_rpm requires bash libc.so.6 rtld, more than the C library
 ARpmNeedingANewerCLibrary|requires_the_c_library $bad/rpm/newer/$x86_64_rpm|$x86_64_rpm needs the C library 2.99, not $glibc or older
 AStaticProgramWithoutReadOnlyRelocations|static_hardened $bad/norelro norelro x86_64-linux-gnu|norelro has no read-only relocations: no GNU_RELRO segment
