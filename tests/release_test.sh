@@ -20,10 +20,13 @@
 #   whole expected stream;
 # - each WebAssembly tarball holds one folder with bin/scroller.wasm, its manual page and the
 #   license; its scroller.wasm is stripped, and runs under Node's WASI as the WASI build's does.
-# The checks of its lists, sums, owners and times, its .debs' maintainer and changelog, the build
-# root's record, and its programs' names and stripping are then run on bad inputs made from the
-# release (a file gone, renamed or altered; another owner, time, maintainer or Debian; a program
-# under another's name; one not stripped): each must fail there with its own line.
+# The checks of its lists, sums, owners and times, its archives' folders and files, its packages'
+# metadata and changelogs, rpmlint and the RPM packages' requires, the build root's record, its
+# programs' names and stripping, and the static programs' hardening and first block are then run on
+# bad inputs made from the release (a file gone, renamed, altered or added; another owner, time,
+# maintainer, license, changelog entry or Debian; an RPM package rebuilt with a warning or a
+# requirement more; a program under another's name, not stripped, or linked without a protection):
+# each must fail there with its own line.
 # Other processors' programs run under QEMU's user mode, as the kernel hands them to it, with the
 # libraries the builds for them use (tests/support.sh, programs_of). Needs root (chroot).
 # Usage: release_test.sh DIST_DIR SOURCE_DIR
@@ -153,11 +156,20 @@ for package in "$dist"/*.deb "$dist"/*.rpm "$dist"/scroller-*-*.tar.gz; do
     manual_dated "$package"
 done
 echo "ok: every archive gives its files to root, at the release's date, $(TZ=UTC0 date -d "@$epoch"), and so is dated each manual page"
-[ "$(tar -tzf "$dist/scroller-$version.tar.gz" | cut -d/ -f1 | sort -u)" = "scroller-$version" ] ||
-    fail "the source tarball's folder is not scroller-$version"
-for zip in "$dist"/*.zip; do
-    [ "$(zipinfo -1 "$zip" | cut -d/ -f1 | sort -u)" = "$(basename "$zip" .zip)" ] ||
-        fail "$(basename "$zip")'s folder is not $(basename "$zip" .zip)"
+# The source tarball and each zip hold one folder, named as the archive is.
+in_one_folder() # ARCHIVE
+{
+    local name folders
+    name=$(basename "$1") name=${name%.tar.gz} name=${name%.zip}
+    case $1 in
+    *.tar.gz) folders=$(tar -tzf "$1") ;;
+    *.zip) folders=$(zipinfo -1 "$1") ;;
+    esac
+    folders=$(cut -d/ -f1 <<<"$folders" | LC_ALL=C sort -u | paste -s -d ' ' -)
+    [ "$folders" = "$name" ] || fail "$(basename "$1") holds the folders $folders, not $name alone"
+}
+for archive in "$dist/scroller-$version.tar.gz" "$dist"/*.zip; do
+    in_one_folder "$archive"
 done
 
 # A .deb's maintainer and changelog are its sources'.
@@ -184,15 +196,26 @@ items() # the "* " or "- " items of a changelog entry on standard input, each on
 read -r weekday day month year _ <<<"$(dpkg-parsechangelog -l "$changelog" -SDate)"
 expected_header="* ${weekday%,} $month $day $year $(dpkg-parsechangelog -l "$changelog" -SMaintainer) - $version-1"
 expected_items=$(dpkg-parsechangelog -l "$changelog" -SChanges | items)
+license_name=$(sed -n '1s/ License$//p' "$license") # "MIT License": MIT
 query() { rpm -qp --queryformat "$2" "$1" 2>/dev/null; } # RPM_PACKAGE FORMAT
+packaged_from_the_sources() # RPM_PACKAGE
+{
+    local entry got
+    got=$(query "$1" '%{VERSION}-%{RELEASE}')
+    [ "$got" = "$version-1" ] || fail "$(basename "$1") is version $got, not $version-1"
+    got=$(query "$1" '%{PACKAGER}')
+    [ "$got" = "$maintainer" ] || fail "$(basename "$1"): Packager $got, not $maintainer"
+    got=$(query "$1" '%{LICENSE}')
+    [ "$got" = "$license_name" ] || fail "$(basename "$1"): License $got, not $license_name"
+    entry=$(rpm -qp --changelog "$1" 2>/dev/null | sed '/^$/q')
+    [ "$(head -n 1 <<<"$entry")" = "$expected_header" ] ||
+        fail "$(basename "$1")'s changelog entry is headed \"$(head -n 1 <<<"$entry")\", not \"$expected_header\""
+    got=$(tail -n +2 <<<"$entry" | items)
+    [ "$got" = "$expected_items" ] ||
+        fail "$(basename "$1")'s changelog entry has the items \"$(paste -s -d '|' - <<<"$got")\", not doc/changelog's \"$(paste -s -d '|' - <<<"$expected_items")\""
+}
 for rpm in "$dist"/*.rpm; do
-    [ "$(query "$rpm" '%{VERSION}-%{RELEASE}')" = "$version-1" ] || fail "$(basename "$rpm") is version $(query "$rpm" '%{VERSION}-%{RELEASE}')"
-    [ "$(query "$rpm" '%{PACKAGER}')" = "$maintainer" ] || fail "$(basename "$rpm"): Packager $(query "$rpm" '%{PACKAGER}')"
-    [ "$(query "$rpm" '%{LICENSE}')" = "$(sed -n '1s/ License$//p' "$license")" ] || fail "$(basename "$rpm"): License $(query "$rpm" '%{LICENSE}')"
-    entry=$(rpm -qp --changelog "$rpm" 2>/dev/null | sed '/^$/q')
-    [[ $(head -n 1 <<<"$entry") == "$expected_header" && $(tail -n +2 <<<"$entry" | items) == "$expected_items" ]] ||
-        fail "$(basename "$rpm")'s changelog is not the top entry of doc/changelog:
-$entry"
+    packaged_from_the_sources "$rpm"
 done
 echo "ok: every file of the release is version $version, with the changelog, license and maintainer of its sources"
 
@@ -306,47 +329,70 @@ for deb in "$dist"/*.deb; do
         "$architecture" || fail "$(basename "$deb")"
 done
 
+# A package's or a tarball's files, no more, no fewer: its program, its manual page and the license.
+holds() # ARCHIVE
+{
+    local file name program expected got
+    file=$(basename "$1")
+    case $file in
+    *.rpm) name=/usr program=scroller got=$(query "$1" '[%{FILEMODES:perms} %{FILENAMES}\n]' | sed -n 's/^[^d][^ ]* //p') ;;
+    *.tar.gz)
+        name=${file%.tar.gz} program=scroller got=$(tar -tzf "$1" | grep -v '/$')
+        [[ $file != *-wasi.tar.gz ]] || program=scroller.wasm
+        ;;
+    esac
+    expected=$(printf '%s\n' "$name/bin/$program" "$name/share/doc/scroller/LICENSE" "$name/share/man/man1/scroller.1.gz")
+    got=$(LC_ALL=C sort <<<"$got")
+    [ "$got" = "$expected" ] || fail "$file holds its program, manual page and license $(differs "$expected" "$got")"
+}
+# Hardened as the packages' program is, as far as a static one shows it: its relocations read-only
+# once made, its stack not executable; and, where the processor's C library has the start files of
+# a static position-independent program (rcrt1.o), placed anywhere in memory and bound at start.
+static_hardened() # PROGRAM WHAT GNU_TYPE
+{
+    local linked
+    grep -q GNU_RELRO <<<"$(readelf -lW "$1")" || fail "$2 has no read-only relocations: no GNU_RELRO segment"
+    stack_not_executable "$1" "$2"
+    linked=$(file -b "$1" | grep -o '[a-z-]* linked' || true)
+    if [ "$("$3-gcc" -print-file-name=rcrt1.o)" != rcrt1.o ]; then
+        [ "$linked" = "static-pie linked" ] || fail "$2 is ${linked:-not linked}, not static-pie linked"
+        grep -q 'FLAGS.*BIND_NOW' <<<"$(readelf -dW "$1")" || fail "$2 is not bound at start: no BIND_NOW flag"
+    else
+        [ "$linked" = "statically linked" ] || fail "$2 is ${linked:-not linked}, not statically linked"
+    fi
+}
+# Alone in an empty root directory, with neither a C library nor /dev, the program writes the
+# expected first block; it is stopped then.
+first_block_alone() # PROGRAM WHAT
+{
+    local root=$scratch/empty-root out=$scratch/first-block
+    rm -rf "$root"
+    mkdir "$root"
+    cp "$1" "$root/scroller"
+    : >"$out" # there before the program starts, which a busy machine may delay
+    chroot "$root" /scroller >>"$out" &
+    for _ in $(seq 200); do # at most 20 s for the 5.2 s the first block takes, unless it ends first
+        if [[ $(stat -c %s "$out") -ge $block ]] || ! kill -0 "$!" 2>/dev/null; then break; fi
+        sleep 0.1
+    done
+    kill "$!" 2>/dev/null || true # unless it has ended already
+    wait "$!" || true
+    [ "$(stat -c %s "$out")" -eq "$block" ] || fail "$2 wrote $(stat -c %s "$out") bytes in an empty root, not one block of $block"
+    [ "$(sha256sum <"$out")" = "$first_block_sha256  -" ] ||
+        fail "$2 wrote a first block whose SHA-256 is $(sha256sum <"$out" | cut -d ' ' -f 1), not $first_block_sha256"
+}
 while read -r platform processor cpu ships _ <&3; do
     [[ $platform == linux-* && ,$ships, == *,tgz,* ]] || continue
     tarball=$dist/scroller-$version-linux-$cpu.tar.gz
     name=$(basename "$tarball" .tar.gz)
     [ -f "$tarball" ] || fail "no static tarball for $cpu"
-    files=$(tar -tzf "$tarball" | grep -v '/$' | sort)
-    [ "$files" = "$name/bin/scroller
-$name/share/doc/scroller/LICENSE
-$name/share/man/man1/scroller.1.gz" ] || fail "$(basename "$tarball") holds: $files"
+    holds "$tarball"
     tar -xzf "$tarball" -C "$scratch"
     cmp "$scratch/$name/share/doc/scroller/LICENSE" "$license" || fail "the license in $name"
-    # Hardened as the packages' program is, as far as hardening-check can tell a static one: its
-    # relocations read-only once made; and, where the processor's C library has the start files of a
-    # static position-independent program (rcrt1.o), placed anywhere in memory and bound at start.
     programs_of "$processor"
-    grep -q GNU_RELRO <<<"$(readelf -lW "$scratch/$name/bin/scroller")" || fail "$name/bin/scroller has no read-only relocations"
-    stack_not_executable "$scratch/$name/bin/scroller" "$name/bin/scroller"
-    if [ "$("$gnu_type-gcc" -print-file-name=rcrt1.o)" != rcrt1.o ]; then
-        grep -q 'static-pie linked' <<<"$(file -b "$scratch/$name/bin/scroller")" ||
-            fail "$name/bin/scroller is not a static position-independent program"
-        grep -q 'FLAGS.*BIND_NOW' <<<"$(readelf -dW "$scratch/$name/bin/scroller")" || fail "$name/bin/scroller is not bound at start"
-    else
-        grep -q 'statically linked' <<<"$(file -b "$scratch/$name/bin/scroller")" || fail "$name/bin/scroller is not static"
-    fi
-
-    root=$scratch/$cpu-root
-    mkdir "$root"
-    cp "$scratch/$name/bin/scroller" "$root/"
-    : >"$scratch/$cpu-out" # there before the program starts, which a busy machine may delay
-    chroot "$root" /scroller >>"$scratch/$cpu-out" &
-    for _ in $(seq 200); do # at most 20 s for the 5.2 s the first block takes
-        [ "$(stat -c %s "$scratch/$cpu-out")" -lt "$block" ] || break
-        sleep 0.1
-    done
-    kill "$!" 2>/dev/null || true # unless it has ended already
-    wait "$!" || true
-    [ "$(stat -c %s "$scratch/$cpu-out")" -eq "$block" ] ||
-        fail "$name/bin/scroller wrote $(stat -c %s "$scratch/$cpu-out") bytes in an empty root, not one block"
-    [ "$(sha256sum <"$scratch/$cpu-out")" = "$first_block_sha256  -" ] ||
-        fail "$name/bin/scroller wrote the wrong first block"
-    echo "ok: $(basename "$tarball"): its static scroller writes the expected first block in an empty root"
+    static_hardened "$scratch/$name/bin/scroller" "$name/bin/scroller" "$gnu_type"
+    first_block_alone "$scratch/$name/bin/scroller" "$name/bin/scroller"
+    echo "ok: $(basename "$tarball"): its static scroller is hardened, and writes the expected first block in an empty root"
 done 3<<<"$platforms"
 
 # rpmlint as the distributions that take RPM packages set it: manual pages compressed with gzip, and
@@ -356,24 +402,33 @@ done 3<<<"$platforms"
 # instead of its name, so it finds none (the package's files, its manual page among them, are
 # checked below).
 printf 'Filters = ["no-signature", "no-manual-page-for-binary"]\nCompressExtension = "gz"\nValidLicenses = ["%s"]\n' \
-    "$(sed -n '1s/ License$//p' "$license")" >"$scratch/rpmlint.toml"
+    "$license_name" >"$scratch/rpmlint.toml"
+linted() # RPM_PACKAGE
+{
+    local status=0
+    rpmlint -c "$scratch/rpmlint.toml" "$1" >"$scratch/rpmlint" 2>&1 || status=$?
+    if [ "$status" -ne 0 ] || grep -q -E ' [EW]: ' "$scratch/rpmlint"; then
+        fail "rpmlint finds in $(basename "$1"), with status $status: $(grep -E ' [EW]: ' "$scratch/rpmlint" | paste -s -d '|' - || tail -n 1 "$scratch/rpmlint")"
+    fi
+}
+# It requires nothing but the C library, which the README promises as old as the figures name.
+requires_the_c_library() # RPM_PACKAGE
+{
+    local requires newest
+    requires=$(rpm -qp --requires "$1" 2>/dev/null | grep -v '^rpmlib(' | sed 's/(.*//' | LC_ALL=C sort -u | paste -s -d ' ' -)
+    [[ "$requires " =~ ^((libc\.so\.6|ld[-.a-z0-9_]*\.so\.[0-9]|rtld) )+$ ]] ||
+        fail "$(basename "$1") requires $requires, more than the C library"
+    newest=$(rpm -qp --requires "$1" 2>/dev/null | sed -n 's/.*(GLIBC_\([0-9.]*\)).*/\1/p' | sort -V | tail -n 1)
+    dpkg --compare-versions "$newest" le "$glibc" || fail "$(basename "$1") needs the C library $newest, not $glibc or older"
+}
 for rpm in "$dist"/*.rpm; do
     processor=$(awk -v rpm="$(basename "$rpm")" 'rpm ~ "[.]" $3 "[.]rpm$" { print $2 }' <<<"$platforms")
-    rpmlint -c "$scratch/rpmlint.toml" "$rpm" >"$scratch/rpmlint" || { cat "$scratch/rpmlint"; fail "rpmlint rejects $rpm"; }
-    ! grep -E ' [EW]: ' "$scratch/rpmlint" || fail "rpmlint finds errors or warnings in $(basename "$rpm")"
-    requires=$(rpm -qp --requires "$rpm" 2>/dev/null | grep -v '^rpmlib(' | sed 's/(.*//' | sort -u | tr '\n' ' ')
-    echo "$(basename "$rpm") requires: $requires"
-    [[ $requires =~ ^((libc\.so\.6|ld[-.a-z0-9_]*\.so\.[0-9]|rtld) )+$ ]] || fail "it requires more than the C library"
-    # The README promises it to systems with the C library the figures name, or later.
-    newest=$(rpm -qp --requires "$rpm" 2>/dev/null | sed -n 's/.*(GLIBC_\([0-9.]*\)).*/\1/p' | sort -V | tail -n 1)
-    dpkg --compare-versions "$newest" le "$glibc" || fail "$(basename "$rpm") needs the C library $newest"
+    linted "$rpm"
+    requires_the_c_library "$rpm"
+    holds "$rpm"
     root=$scratch/rpm-$processor
     mkdir "$root"
     rpm2cpio "$rpm" | (cd "$root" && cpio -idm --quiet)
-    files=$(cd "$root" && find . -type f | sort)
-    [ "$files" = "./usr/bin/scroller
-./usr/share/doc/scroller/LICENSE
-./usr/share/man/man1/scroller.1.gz" ] || fail "$(basename "$rpm") holds: $files"
     cmp "$root/usr/share/doc/scroller/LICENSE" "$license" || fail "the license in $(basename "$rpm")"
     # The same build as the .deb's program, and hardened the same.
     programs_of "$processor"
@@ -382,7 +437,7 @@ for rpm in "$dist"/*.rpm; do
         "$root/usr/bin/scroller" >"$scratch/rpm-stream" || fail "the scroller of $(basename "$rpm") exited with $?"
     [ "$(sha256sum <"$scratch/rpm-stream")" = "$stream_sha256  -" ] ||
         fail "the scroller of $(basename "$rpm") wrote the wrong bytes"
-    echo "ok: $(basename "$rpm") holds /usr/bin/scroller, its manual page and the license, and the scroller runs"
+    echo "ok: $(basename "$rpm") passes rpmlint, requires the C library $glibc or older, holds /usr/bin/scroller, its manual page and the license, and the scroller runs"
 done
 
 # The record names the Debian of the build root it was made in, this one, and every package
@@ -408,14 +463,9 @@ while read -r platform _ cpu _ _ <&3; do
     [[ $platform == wasi-* ]] || continue
     tarball=$dist/scroller-$version-$cpu-wasi.tar.gz
     name=$(basename "$tarball" .tar.gz)
-    files=$(tar -tzf "$tarball" | grep -v '/$' | sort)
-    [ "$files" = "$name/bin/scroller.wasm
-$name/share/doc/scroller/LICENSE
-$name/share/man/man1/scroller.1.gz" ] || fail "$(basename "$tarball") holds: $files"
+    holds "$tarball"
     tar -xzf "$tarball" -C "$scratch"
     cmp "$scratch/$name/share/doc/scroller/LICENSE" "$license" || fail "the license in $name"
-    # Stripped: no custom section of names or debugging information, each named after its length.
-    ! LC_ALL=C grep -q -a -P '\x04name|[.]debug_' "$scratch/$name/bin/scroller.wasm" || fail "$name/bin/scroller.wasm is not stripped"
     "$tests/runs_test.sh" wasi "$scratch/$name/bin/scroller.wasm" "$(libfaketime "$(dpkg --print-architecture)")" \
         "$source/README.md" readme-wasi-node || fail "$name/bin/scroller.wasm"
     echo "ok: $(basename "$tarball"): its scroller.wasm writes the whole stream under Node's WASI, and fails as it should"
@@ -494,6 +544,68 @@ sed 's/^Build-Suite: .*/Build-Suite: trixie/' "$dist/scroller-$version.buildinfo
 sed 's/^Build-Architecture: .*/Build-Architecture: pdp11/' "$dist/scroller-$version.buildinfo" >"$bad/architecture.buildinfo"
 sed '/^ dpkg:/d' "$dist/scroller-$version.buildinfo" >"$bad/incomplete.buildinfo"
 
+# Archives with one more file or folder, or a file fewer, under the names they were made for.
+mkdir "$bad/archives" "$bad/unpacked" "$bad/files/other"
+tar -xzf "$dist/scroller-$version-linux-x86_64.tar.gz" -C "$bad/unpacked"
+echo "a file" >"$bad/unpacked/scroller-$version-linux-x86_64/README"
+tar -xzf "$dist/scroller-$version-wasm32-wasi.tar.gz" -C "$bad/unpacked"
+rm "$bad/unpacked/scroller-$version-wasm32-wasi/share/doc/scroller/LICENSE"
+for name in "scroller-$version-linux-x86_64" "scroller-$version-wasm32-wasi"; do
+    tar -czf "$bad/archives/$name.tar.gz" -C "$bad/unpacked" "$name"
+done
+echo "a file" >"$bad/files/other/file"
+tar -czf "$bad/archives/scroller-$version.tar.gz" -C "$bad/files" "scroller-$version/file" other
+cp "$dist/scroller-$version-win32.zip" "$bad/archives/"
+python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1], "a").writestr("other/file", "a file\n")' "$bad/archives/scroller-$version-win32.zip"
+# RPM packages made again by rpmbuild from the x86_64 package's own files and header, under its
+# name, with a line of the spec this makes of them changed or added by a sed expression.
+x86_64_rpm=scroller-$version-1.x86_64.rpm
+rebuilt_rpm() # NAME SED_EXPRESSION...: makes $bad/rpm/NAME/$x86_64_rpm
+{
+    local rpm expression sed=()
+    rpm=$(realpath "$dist/$x86_64_rpm") # for rpmbuild, which runs elsewhere
+    for expression in "${@:2}"; do
+        sed+=(-e "$expression")
+    done
+    {
+        query "$rpm" 'Name: %{NAME}\nVersion: %{VERSION}\nRelease: %{RELEASE}\nSummary: %{SUMMARY}\nLicense: %{LICENSE}\nGroup: %{GROUP}\nURL: %{URL}\nPackager: %{PACKAGER}\nVendor: %{VENDOR}\n%%description\n%{DESCRIPTION}\n'
+        printf '%%install\nrpm2cpio %s | (cd %%{buildroot} && cpio -idm --quiet)\n%%files\n' "$rpm"
+        query "$rpm" '[%{FILEMODES:perms} %{FILENAMES}\n]' | sed 's/^d[^ ]* /%dir /; s/^[^%][^ ]* //'
+        echo '%changelog'
+        rpm -qp --changelog "$rpm" 2>/dev/null
+    } | sed "${sed[@]}" >"$bad/$1.spec"
+    rpmbuild -bb --quiet --target x86_64 --define "_topdir $bad/rpmbuild" --define "_rpmdir $bad/rpm" --define "_rpmfilename $1/$x86_64_rpm" \
+        --define 'debug_package %{nil}' --define '__os_install_post %{nil}' --define '_build_id_links none' "$bad/$1.spec" >/dev/null
+}
+rebuilt_rpm release 's/^Release: .*/Release: 2/'
+rebuilt_rpm packager 's/^Packager: .*/Packager: Someone Else <someone@example.org>/'
+rebuilt_rpm license 's/^License: .*/License: GPL-2.0-only/'
+rebuilt_rpm header '/^[*] /s/-1$/-2/'
+rebuilt_rpm item '/^[*] /a - An item of another release.'
+rebuilt_rpm summary 's/^Summary: .*/&./'
+rebuilt_rpm requires '/^Packager: /a Requires: bash'
+rebuilt_rpm newer '/^Packager: /a Requires: libc.so.6(GLIBC_2.99)(64bit)'
+rebuilt_rpm more '/^%files$/i echo "a file" >%{buildroot}/usr/share/doc/scroller/README' '/^%files$/a /usr/share/doc/scroller/README'
+# Static programs of nothing, each linked with one of the release's protections left out; a dynamic
+# one, for a processor whose C library has no static position-independent start files. The released
+# static scroller with a letter of its text changed, and the .deb's, which needs its C library.
+while read -r fixture gcc flags; do
+    # shellcheck disable=SC2086 # its words are options
+    "$gcc" $flags -o "$bad/$fixture" "$bad/nothing.c"
+done <<FIXTURES
+norelro x86_64-linux-gnu-gcc -static-pie -Wl,-z,norelro,-z,now,-z,noexecstack
+execstack x86_64-linux-gnu-gcc -static-pie -Wl,-z,relro,-z,now,-z,execstack
+nopie x86_64-linux-gnu-gcc -static -Wl,-z,relro,-z,now,-z,noexecstack
+lazy x86_64-linux-gnu-gcc -static-pie -Wl,-z,relro,-z,lazy,-z,noexecstack
+dynamic riscv64-linux-gnu-gcc -Wl,-z,relro,-z,now,-z,noexecstack
+FIXTURES
+# The released static scroller with the H its text starts with made a J, and what it then writes:
+# the first block the released ones wrote, whose one H that is.
+LC_ALL=C sed 's/Hello there/Jello there/' "$bad/program" >"$bad/text"
+chmod +x "$bad/text"
+tr H J <"$scratch/first-block" >"$bad/text-block"
+program_of "$dist/scroller_${version}_amd64.deb" "$bad/shared"
+
 # case|the check, on its bad input|what it must say
 # shellcheck disable=SC2086 # the check's words
 while IFS='|' read -r name check message <&3; do
@@ -529,4 +641,24 @@ AWindowsProgramWithASymbolTable|stripped $bad/symbols.exe symbols.exe|symbols.ex
 AWindowsProgramWithDebuggingInformation|stripped $bad/debug.exe debug.exe|debug.exe is not stripped: it has a COFF symbol table, section .debug_info
 AWebAssemblyProgramWithNames|stripped $bad/names.wasm names.wasm|names.wasm is not stripped: it has custom section name
 AWebAssemblyProgramWithDebuggingInformation|stripped $bad/debug.wasm debug.wasm|debug.wasm is not stripped: it has custom section .debug_info
+ATarballWithOneMoreFile|holds $bad/archives/scroller-$version-linux-x86_64.tar.gz|scroller-$version-linux-x86_64.tar.gz holds its program, manual page and license with scroller-$version-linux-x86_64/README
+AWebAssemblyTarballWithoutItsLicense|holds $bad/archives/scroller-$version-wasm32-wasi.tar.gz|scroller-$version-wasm32-wasi.tar.gz holds its program, manual page and license without scroller-$version-wasm32-wasi/share/doc/scroller/LICENSE
+ARpmWithOneMoreFile|holds $bad/rpm/more/$x86_64_rpm|$x86_64_rpm holds its program, manual page and license with /usr/share/doc/scroller/README
+ASourceTarballOfTwoFolders|in_one_folder $bad/archives/scroller-$version.tar.gz|scroller-$version.tar.gz holds the folders other scroller-$version, not scroller-$version alone
+AZipOfTwoFolders|in_one_folder $bad/archives/scroller-$version-win32.zip|scroller-$version-win32.zip holds the folders other scroller-$version-win32, not scroller-$version-win32 alone
+ARpmOfAnotherRelease|packaged_from_the_sources $bad/rpm/release/$x86_64_rpm|$x86_64_rpm is version $version-2, not $version-1
+ARpmOfAnotherPackager|packaged_from_the_sources $bad/rpm/packager/$x86_64_rpm|$x86_64_rpm: Packager Someone Else <someone@example.org>, not $maintainer
+ARpmOfAnotherLicense|packaged_from_the_sources $bad/rpm/license/$x86_64_rpm|$x86_64_rpm: License GPL-2.0-only, not $license_name
+ARpmChangelogOfAnotherRelease|packaged_from_the_sources $bad/rpm/header/$x86_64_rpm|$x86_64_rpm's changelog entry is headed "${expected_header%-1}-2", not "$expected_header"
+ARpmChangelogWithAnotherItem|packaged_from_the_sources $bad/rpm/item/$x86_64_rpm|$x86_64_rpm's changelog entry has the items "An item of another release.|$(paste -s -d '|' - <<<"$expected_items")", not doc/changelog's "$(paste -s -d '|' - <<<"$expected_items")"
+ARpmRpmlintWarnsOf|linted $bad/rpm/summary/$x86_64_rpm|rpmlint finds in $x86_64_rpm, with status 0: scroller.x86_64: W: summary-ended-with-dot $(query "$dist/$x86_64_rpm" '%{SUMMARY}').
+ARpmRequiringMore|requires_the_c_library $bad/rpm/requires/$x86_64_rpm|$x86_64_rpm requires bash libc.so.6 rtld, more than the C library
+ARpmNeedingANewerCLibrary|requires_the_c_library $bad/rpm/newer/$x86_64_rpm|$x86_64_rpm needs the C library 2.99, not $glibc or older
+AStaticProgramWithoutReadOnlyRelocations|static_hardened $bad/norelro norelro x86_64-linux-gnu|norelro has no read-only relocations: no GNU_RELRO segment
+AStaticProgramWithAnExecutableStack|static_hardened $bad/execstack execstack x86_64-linux-gnu|execstack's stack is executable
+AStaticProgramNotPositionIndependent|static_hardened $bad/nopie nopie x86_64-linux-gnu|nopie is statically linked, not static-pie linked
+AStaticProgramBoundLazily|static_hardened $bad/lazy lazy x86_64-linux-gnu|lazy is not bound at start: no BIND_NOW flag
+ADynamicProgramWhereNoStaticPie|static_hardened $bad/dynamic dynamic riscv64-linux-gnu|dynamic is dynamically linked, not statically linked
+AStaticProgramOfAnotherText|first_block_alone $bad/text text|text wrote a first block whose SHA-256 is $(sha256sum <"$bad/text-block" | cut -d ' ' -f 1), not $first_block_sha256
+ADynamicProgramInAnEmptyRoot|first_block_alone $bad/shared shared|shared wrote 0 bytes in an empty root, not one block of $block
 CASES
