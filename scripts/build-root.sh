@@ -97,10 +97,10 @@ if [[ ! -d $root ]]; then
     # The room the test command checks for it first (tests/run.sh): a root that takes more goes,
     # until the figure is set anew.
     mb=$(($(du -sk "$root" | cut -f 1) / 1024))
-    echo "Made the build root: $((mb / 1000)).$((mb % 1000 / 100)) GB, of the $room_root_gb GB room_root_gb in tests/figures gives it" >&2
+    echo "Made the build root: $mb MB, of the $room_root_gb GB that room_root_gb in tests/figures gives it" >&2
     if ((mb > room_root_gb * 1000)); then
         remove_root "$root"
-        echo "scripts/build-root.sh: the build root took $mb MB, more than the $room_root_gb GB room_root_gb in tests/figures gives it: measure it anew (CONTRIBUTING.md, \"Test everything\") and set the figure" >&2
+        echo "scripts/build-root.sh: the build root took $mb MB, more than the $room_root_gb GB that room_root_gb in tests/figures gives it, and is removed: set the figure anew (CONTRIBUTING.md, \"Test everything\")" >&2
         exit 1
     fi
 fi
