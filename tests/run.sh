@@ -63,10 +63,22 @@ fi
 setpriv --reuid=scroller-releaser --regid=scroller-releaser --clear-groups sh -c ': <>/dev/fuse' 2>/dev/null ||
     { echo "tests/run.sh: the build root's users cannot open /dev/fuse ($(stat -c %A /dev/fuse 2>&1)), which the release check needs: on the host, $prepare opens it as udev does (chmod 0666 /dev/fuse)" >&2; exit 1; }
 
-# Each Linux platform's programs run here, as the kernel runs them, itself or through QEMU's user
-# mode: registered with the kernel with the F flag, it is found from inside the build root too.
+# ... and mounts its shuffled directories, as disorderfs does, through the setuid fusermount3 (in a
+# scratch directory it may enter).
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
+chmod 755 "$scratch"
+mkdir "$scratch/sorted" "$scratch/shuffled"
+chown scroller-releaser "$scratch/sorted" "$scratch/shuffled"
+if said=$(setpriv --reuid=scroller-releaser --regid=scroller-releaser --clear-groups disorderfs -q "$scratch/sorted" "$scratch/shuffled" 2>&1); then
+    fusermount3 -u "$scratch/shuffled"
+else
+    echo "tests/run.sh: the build root's other user cannot mount FUSE, which the release check's disorderfs needs: \"${said//$'\n'/ }\", with no_new_privs $(awk '/^NoNewPrivs:/ { print $2 }' /proc/self/status) (1: setuid programs gain nothing, as bubblewrap leaves it; scripts/roots.sh)" >&2
+    exit 1
+fi
+
+# Each Linux platform's programs run here, as the kernel runs them, itself or through QEMU's user
+# mode: registered with the kernel with the F flag, it is found from inside the build root too.
 linux=$(scripts/platforms.sh linux)
 while read -r platform processor _ _ tests; do
     [[ -n $platform ]] || continue # no Linux platform
