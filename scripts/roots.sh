@@ -68,6 +68,11 @@ enter_root() {
     # Its own host name, which its /etc/hosts names.
     hostname=$(cat "$root/etc/hostname" 2>/dev/null) || true
     [[ -z $hostname ]] || options+=(--hostname "$hostname")
+    # In the read-only root, the build root, every user keeps the capability FUSE's mount takes:
+    # reprotest's other user mounts its shuffled directories (disorderfs) there, and fusermount3's
+    # setuid gains nothing under bubblewrap, which sets no_new_privs.
+    local keeps=()
+    [[ $writable ]] || keeps=(--inh-caps=+sys_admin --ambient-caps=+sys_admin --securebits=+no_setuid_fixup)
     # The environment of a new login, with the project's own settings, CI's and the number of jobs
     # carried in.
     for name in $(compgen -e); do
@@ -77,5 +82,5 @@ enter_root() {
         --cap-add ALL --chdir "${directory:-$home}" --setenv HOME "$home" --setenv USER "$user" \
         --setenv LOGNAME "$user" --setenv TERM "${TERM:-xterm}" --setenv LANG C.UTF-8 \
         --setenv PATH /usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        setpriv --reuid="$user" --regid="$user" --init-groups "$@"
+        setpriv --reuid="$user" --regid="$user" --init-groups "${keeps[@]}" "$@"
 }
