@@ -16,19 +16,22 @@ if [[ -e /etc/scroller-build-root ]]; then # here already
 fi
 # shellcheck source=scripts/roots.sh
 . "$top/scripts/roots.sh"
+# shellcheck source=tests/figures
+. "$top/tests/figures"
 
 need() # what is missing, the command that provides it, the command that shows it is there
 {
     "${@:3}" >/dev/null 2>&1 || { echo "scripts/build-root.sh: no $1 here: $2" >&2; exit 1; }
 }
 need mmdebstrap "sudo scripts/prepare-host.sh (or apt-get install mmdebstrap uidmap, as root)" command -v mmdebstrap
+need bubblewrap "sudo scripts/prepare-host.sh (or apt-get install bubblewrap, as root)" command -v bwrap
 if ((EUID != 0)); then
     # shellcheck disable=SC2016 # the inner shell's own
     need "subordinate ids for $(id -un)" "sudo scripts/prepare-host.sh gives them" \
         bash -c 'for file in /etc/subuid /etc/subgid; do grep -q "^\($1\|$2\):" "$file" || exit 1; done' bash "$(id -un)" "$(id -u)"
 fi
 need "user namespaces" "a chroot allows none (a container entered with pivot_root does); where the kernel closes them to users, sysctl kernel.unprivileged_userns_clone=1, as root, or run this as root" \
-    unshare "${as_root_of_namespace[@]}" --mount --pid --fork true
+    unshare "${as_root_of_namespace[@]}" bwrap --ro-bind / / --unshare-pid true
 
 # Its suite and packages, and the platforms' processors: each Linux one adds its cross compiler and,
 # where the suite has its packages, its C and C++ libraries and libfaketime; each Windows one its
@@ -91,6 +94,15 @@ if [[ ! -d $root ]]; then
         --include="$(IFS=,; echo "${packages[*]}")" --chrooted-customize-hook="$set_up" --customize-hook="$finish" \
         http://deb.debian.org/debian >"$cache/build-root.log" 2>&1 ||
         { echo "scripts/build-root.sh: mmdebstrap could not make the build root: $(awk -f "$top/scripts/why.awk" "$cache/build-root.log") (all it said: $cache/build-root.log)" >&2; exit 1; }
+    # The room the test command checks for it first (tests/run.sh): a root that takes more goes,
+    # until the figure is set anew.
+    mb=$(($(du -sk "$root" | cut -f 1) * 1024 / 1000000))
+    echo "Made the build root: $mb MB, of the $room_root_gb GB that room_root_gb in tests/figures gives it" >&2
+    if ((mb > room_root_gb * 1000)); then
+        remove_root "$root"
+        echo "scripts/build-root.sh: the build root took $mb MB, more than the $room_root_gb GB that room_root_gb in tests/figures gives it, and is removed: set the figure anew (CONTRIBUTING.md, \"Test everything\")" >&2
+        exit 1
+    fi
 fi
 exec {in_use}>"$root.lock"
 flock -s "$in_use"

@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
 # Gives this machine, as root, what the test command needs of it, for the user who runs the test
-# command (sudo's, or root): Debian's mmdebstrap (which makes the roots), uidmap (which maps an
-# ordinary user's subordinate ids) and qemu-user-static; QEMU's user mode registered with the
-# kernel, with its F flag, for each Linux platform's processor (platforms) that the kernel does not
-# run itself (as systemd registers them at boot, where it runs), binfmt_misc mounted where it is
-# not (a container's registrations are the host's); and, for an ordinary user, subordinate ids and
-# FUSE open to them (as udev leaves /dev/fuse, where it runs; reprotest's shuffled directories take
-# it; in a container given the host's /dev/fuse, that is the host's). What is there already it
-# leaves as it is; the kernel's part lasts until the next boot.
+# command (sudo's, or root): Debian's mmdebstrap (which makes the roots), bubblewrap (which enters
+# them), uidmap (which maps an ordinary user's subordinate ids) and qemu-user-static; QEMU's user
+# mode registered with the kernel, with its F flag, for each Linux platform's processor (platforms)
+# that the kernel does not run itself (as systemd registers them at boot, where it runs),
+# binfmt_misc mounted where it is not (a container's registrations are the host's); FUSE open to
+# every user (as udev leaves /dev/fuse, where it runs; reprotest's shuffled directories take it, as
+# the roots' users; in a container given the host's /dev/fuse, that is the host's); and, for an
+# ordinary user, subordinate ids. What is there already it leaves as it is; the kernel's part lasts
+# until the next boot.
 # Usage: sudo scripts/prepare-host.sh (or, as root, scripts/prepare-host.sh)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ((EUID == 0)) || { echo "scripts/prepare-host.sh: it changes the machine: run it as root, or with sudo" >&2; exit 1; }
 
 missing=()
-for package in mmdebstrap uidmap qemu-user-static; do
+for package in mmdebstrap bubblewrap uidmap qemu-user-static; do
     [[ $(dpkg-query -W -f='${Status}' "$package" 2>/dev/null) == 'install ok installed' ]] || missing+=("$package")
 done
 if ((${#missing[@]})); then
@@ -33,6 +34,7 @@ while read -r platform _ _ _ qemu; do
 done <<<"$linux"
 
 [[ -c /dev/fuse ]] || modprobe fuse
+[[ $(stat -c %a /dev/fuse) == 666 ]] || chmod 0666 /dev/fuse
 user=${SUDO_USER:-root}
 if [[ $user != root ]]; then
     for file in /etc/subuid /etc/subgid; do
@@ -43,5 +45,4 @@ if [[ $user != root ]]; then
         [[ $file == /etc/subuid ]] || option=--add-subgids
         usermod "$option" "$first-$((first + 65535))" "$user"
     done
-    setpriv --reuid="$user" --regid="$user" --init-groups sh -c ': <>/dev/fuse' 2>/dev/null || chmod 0666 /dev/fuse
 fi

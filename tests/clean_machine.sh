@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # What README.md and CONTRIBUTING.md tell a newcomer to type, typed on a fresh Debian: a minbase root
 # of the Debian given (12 or 13, with its updates and security updates), made with mmdebstrap, with
-# git and an ordinary user, `newcomer`, entered as a container is (scripts/roots.sh). Each run gets
-# a fresh copy of it, so that it has exactly the packages its document names, with the files git
-# tracks as they stand, and reads each command from the document itself: the sh block after a mark
-# <!-- test: NAME --> (block, below), each read before the run begins:
+# git and an ordinary user, `newcomer`, entered as a container is, by bubblewrap (scripts/roots.sh).
+# Each run gets a fresh copy of it, so that it has exactly the packages its document names, with the
+# files git tracks as they stand, and reads each command from the document itself: the sh block
+# after a mark <!-- test: NAME --> (block, below), each read before the run begins:
 # - readme: README.md's packages, then its build command as root; sped up, its program writes the
 #   whole stream with the pinned digest, its manual page is where the README reads it, and, without
 #   GoogleTest, CONTRIBUTING.md's loop stops with one line saying what to install;
@@ -73,16 +73,16 @@ in_copy() {
 }
 # step WHAT USER COMMAND: runs COMMAND as USER in the copy, with all it says in the run's log; if it
 # fails, or has not ended within 30 minutes, the run stops with one line naming WHAT and the
-# command, and the line of its output that says why.
+# command, and the line of its output that says why. timeout's signal stops bubblewrap, which the
+# shell became that entered the copy, and all in the copy dies with it, whatever it does with it.
 step() {
-    local said=$scratch/said
+    local said=$scratch/said status=0
     echo "== $1, as $2: $3" >>"$log"
-    timeout 1800 bash -c "$(declare -f in_copy enter_root inside_namespaces); base=\$1 copy=\$2 as_root_of_namespace=(); in_copy \"\${@:3}\"" bash \
-        "$base" "$copy" "$2" "$3" </dev/null >"$said" 2>&1 || {
-        cat "$said" >>"$log"
-        fail "Debian $version: $1: \`$3\` failed: $(awk -f scripts/why.awk "$said") (all it said: $log)"
-    }
+    timeout 1800 bash -c "$(declare -f in_copy enter_root); base=\$1 copy=\$2 as_root_of_namespace=(); in_copy \"\${@:3}\"" bash \
+        "$base" "$copy" "$2" "$3" </dev/null >"$said" 2>&1 || status=$?
     cat "$said" >>"$log"
+    ((status != 124)) || fail "Debian $version: $1: \`$3\` had not ended within 30 minutes (all it said: $log)"
+    ((status == 0)) || fail "Debian $version: $1: \`$3\` failed: $(awk -f scripts/why.awk "$said") (all it said: $log)"
 }
 # The sources a newcomer clones, as the files git tracks stand here, in USER's home in the copy.
 sources() { # USER

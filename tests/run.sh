@@ -18,12 +18,15 @@ cache=${XDG_CACHE_HOME:-$HOME/.cache}/scroller
 # A platform that ships untested stops the run at once, naming it.
 scripts/platforms.sh >/dev/null
 if [[ ! -e /etc/scroller-build-root ]]; then
-    # FUSE, which reprotest's shuffled directories take: the build root's users open it as the
-    # invoking user's ids, or, for root, through a node of the root's own.
+    # bubblewrap, which enters the build root (scripts/roots.sh).
+    command -v bwrap >/dev/null ||
+        { echo "tests/run.sh: no bubblewrap (bwrap) here, which enters the build root: $prepare installs it" >&2; exit 1; }
+    # FUSE, which reprotest's shuffled directories take: the build root has the host's node, which
+    # its users, root and the release check's other user, open as any other user of the host.
     [[ -c /dev/fuse ]] ||
         { echo "tests/run.sh: no FUSE here (/dev/fuse), which the release check needs: $prepare loads it (modprobe fuse); a container needs /dev/fuse passed in" >&2; exit 1; }
-    ((EUID == 0)) || { : <>/dev/fuse; } 2>/dev/null ||
-        { echo "tests/run.sh: /dev/fuse is $(stat -c '%A %U' /dev/fuse), closed to $(id -un), whose build root needs it for the release check: $prepare opens it as udev does (chmod 0666 /dev/fuse)" >&2; exit 1; }
+    [[ $(stat -c %a /dev/fuse) == 666 ]] ||
+        { echo "tests/run.sh: /dev/fuse is $(stat -c '%A %U' /dev/fuse), closed to the build root's users, who need it for the release check: $prepare opens it as udev does (chmod 0666 /dev/fuse)" >&2; exit 1; }
     # QEMU's user mode, registered with the kernel for other processors' programs (checked for each
     # processor in the build root).
     [[ -e /proc/sys/fs/binfmt_misc/status ]] ||
@@ -54,19 +57,28 @@ fi
 # The build root stays as it was made: nothing a run does is kept there.
 ! touch /etc/scroller-build-root 2>/dev/null || { echo "tests/run.sh: the build root is writable" >&2; exit 1; }
 
-# FUSE, as the release check's other user opens it there; entered by the machine's root, through a
-# node of the root's own, whatever the machine's mode.
+# FUSE, as the release check's other user opens it there: the host's node, open to every user.
+# Here an ordinary user who entered is root, of a namespace that maps no more than their ids.
+[[ $(awk '{ print $1, $2, $3 }' /proc/self/uid_map) == "0 0 4294967295" ]] || prepare="sudo scripts/prepare-host.sh"
 setpriv --reuid=scroller-releaser --regid=scroller-releaser --clear-groups sh -c ': <>/dev/fuse' 2>/dev/null ||
-    { echo "tests/run.sh: the build root's users cannot open /dev/fuse, which the release check needs: $prepare opens it as udev does (chmod 0666 /dev/fuse)" >&2; exit 1; }
-if [[ $(awk '{ print $1, $2, $3 }' /proc/self/uid_map) == "0 0 4294967295" && $(stat -c %a /dev/fuse) != 666 ]]; then
-    echo "tests/run.sh: the build root's /dev/fuse is the machine's, mode $(stat -c %a /dev/fuse), not a node of its own open to its users (scripts/roots.sh)" >&2
+    { echo "tests/run.sh: the build root's users cannot open /dev/fuse ($(stat -c %A /dev/fuse 2>&1)), which the release check needs: on the host, $prepare opens it as udev does (chmod 0666 /dev/fuse)" >&2; exit 1; }
+
+# ... and mounts its shuffled directories, as disorderfs does, through the setuid fusermount3 (in a
+# scratch directory it may enter).
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+chmod 755 "$scratch"
+mkdir "$scratch/sorted" "$scratch/shuffled"
+chown scroller-releaser "$scratch/sorted" "$scratch/shuffled"
+if said=$(setpriv --reuid=scroller-releaser --regid=scroller-releaser --clear-groups disorderfs -q "$scratch/sorted" "$scratch/shuffled" 2>&1); then
+    fusermount3 -u "$scratch/shuffled"
+else
+    echo "tests/run.sh: the build root's other user cannot mount FUSE, which the release check's disorderfs needs: \"${said//$'\n'/ }\", with no_new_privs $(awk '/^NoNewPrivs:/ { print $2 }' /proc/self/status) (1: setuid programs gain nothing, as bubblewrap leaves it; scripts/roots.sh)" >&2
     exit 1
 fi
 
 # Each Linux platform's programs run here, as the kernel runs them, itself or through QEMU's user
 # mode: registered with the kernel with the F flag, it is found from inside the build root too.
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
 linux=$(scripts/platforms.sh linux)
 while read -r platform processor _ _ tests; do
     [[ -n $platform ]] || continue # no Linux platform
