@@ -39,6 +39,8 @@ esac
 here=$PWD/build/clean-machine
 base=$here/debian-$version
 copy=$here/debian-$version-$run log=$here/debian-$version-$run.log
+# The log as the user finds it: outside the build root, its /src/build is build/in-root.
+shown=${log/#\/src\/build\//build/in-root/}
 
 if [[ $run == root ]]; then
     mkdir -p "$here"
@@ -52,7 +54,7 @@ if [[ $run == root ]]; then
         "$suite" "$base.tar.part" \
         "deb http://deb.debian.org/debian $suite main" "deb http://deb.debian.org/debian $suite-updates main" \
         "deb http://deb.debian.org/debian-security $suite-security main" >"$log" 2>&1 ||
-        fail "mmdebstrap could not make a Debian $version root: $(awk -f scripts/why.awk "$log") (all it said: $log)"
+        fail "mmdebstrap could not make a Debian $version root: $(awk -f scripts/why.awk "$log") (all it said: $shown)"
     mv "$base.tar.part" "$base.tar"
     echo "ok: a fresh Debian $version"
     exit
@@ -81,8 +83,8 @@ step() {
     timeout 1800 bash -c "$(declare -f in_copy enter_root); base=\$1 copy=\$2 as_root_of_namespace=(); in_copy \"\${@:3}\"" bash \
         "$base" "$copy" "$2" "$3" </dev/null >"$said" 2>&1 || status=$?
     cat "$said" >>"$log"
-    ((status != 124)) || fail "Debian $version: $1: \`$3\` had not ended within 30 minutes (all it said: $log)"
-    ((status == 0)) || fail "Debian $version: $1: \`$3\` failed: $(awk -f scripts/why.awk "$said") (all it said: $log)"
+    ((status != 124)) || fail "Debian $version: $1: \`$3\` had not ended within 30 minutes (all it said: $shown)"
+    ((status == 0)) || fail "Debian $version: $1: \`$3\` failed: $(awk -f scripts/why.awk "$said") (all it said: $shown)"
 }
 # The sources a newcomer clones, as the files git tracks stand here, in USER's home in the copy.
 sources() { # USER
