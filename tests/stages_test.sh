@@ -86,7 +86,7 @@ while IFS='|' read -r stage line kept; do
     said "^tests/run.sh: the stage $stage $line (all it said: $logs/$stage.log)$" "the test command with the stage $stage"
     grep -q -- "$kept" "$logs/$stage.log" || fail "$logs/$stage.log does not hold \"$kept\"; its last line: $(tail -n 1 "$logs/$stage.log")"
 done <<CASES
-linux-fails|failed: FAIL: the pause: expected 100 ms, got 200 ms|^FAIL: the pause
+linux-fails|failed: Pause.IsAsLong: FAIL: the pause: expected 100 ms, got 200 ms|^FAIL: the pause
 linux-lacks-a-tool|failed: CMake Error at cmake/tools_found.cmake:[0-9]* (message): Cannot run the tool's test: no tool (the build root, tests/run.sh's, has|^CMake Error at
 linux-runs-none|failed: No tests were found!!!|^No tests were found
 hangs|was stopped at its time limit, 3 s|^waiting$

@@ -41,8 +41,9 @@ said=$(bash "$scratch/fails.sh" 2>&1) || status=$?
 echo "ok: a command that fails unchecked in a bash script is named, with its line and status, alone"
 
 # The one line that says why a command failed, from what it said (scripts/why.awk): a full disk
-# first, then a compiler's or a static check's error, then the first error line, then the first
-# test CTest lists as failed; never a warning, nor CTest's own lines. Each case: what it said, on
+# first, then a compiler's or a static check's error, then the first failing test's FAIL line or
+# CTest's reason for it, then the first error line, then the first test CTest lists as failed;
+# never a warning, a passing check's line, nor CTest's own lines. Each case: what it said, on
 # lines split by |, and the line expected.
 while IFS='%' read -r case output expected; do
     printf '%s' "$output" | tr '|' '\n' >"$scratch/said"
@@ -58,7 +59,9 @@ a compiler's warning before its error%/src/a.cpp:3:5: warning: 'error' is unused
 a warning that names an error%CMake Warning: the error log is off|FAIL: the pause%FAIL: the pause
 CTest's lines of tests named for errors, then a test's FAIL line%    Start 1: Output.ErrorIsReported|1/2 Test #1: Output.ErrorIsReported ...   Passed|FAIL: the pause: expected 100 ms, got 200 ms%FAIL: the pause: expected 100 ms, got 200 ms
 GoogleTest's failure and the line after it%[ RUN      ] Loop.Pauses|/src/tests/scroll_test.cpp:12: Failure|Expected equality of these values:%/src/tests/scroll_test.cpp:12: Failure Expected equality of these values:
-a test failing with no error line: the first CTest lists%2/3 Test #2: Output.ErrorIsReported ***Failed|The following tests FAILED:|  2 - Output.ErrorIsReported (Failed)|  3 - Pause.IsAsLong (Failed)|Errors while running CTest%2 - Output.ErrorIsReported (Failed)
+a failing test's FAIL line, after a passing check's line that names an error%1/2 Test #1: Pause.IsAsLong .....***Failed    0.02 sec|ok: "scroller: write error: Broken pipe"|FAIL: the pause: expected 100 ms, got 200 ms|    Start 2: Output.ErrorIsReported|FAIL: another%Pause.IsAsLong: FAIL: the pause: expected 100 ms, got 200 ms
+a failing test that says nothing wrong itself: CTest's reason%78/93 Test #78: Docs.CheckRefusesX .....***Failed  Required regular expression not found. Regex=[FAIL: x|]  2.26 sec|ok: README.md: "scroller: write error: No space left on device"%Docs.CheckRefusesX: Failed Required regular expression not found. Regex=[FAIL: x
+a test failing with no line of its own: the first CTest lists%The following tests FAILED:|  2 - Output.ErrorIsReported (Failed)|  3 - Pause.IsAsLong (Failed)|Errors while running CTest%2 - Output.ErrorIsReported (Failed)
 no error at all%one|two|the last%the last
 CASES
 echo "ok: the line that says why, a full disk first, then a diagnostic, then an error line; never a warning or CTest's own"
