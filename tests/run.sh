@@ -94,23 +94,31 @@ done <<<"$linux"
 
 rm -rf "$scratch"
 cmake -S tests/stages -B build/stages >/dev/null
-# The stages every run must have (tests/stages/required, and one for each platform), each declared;
-# every stage with a time limit of its own, of at most an hour, and every workflow stage requiring
-# every test. Or the run stops here, naming the first stage that is not so. Each stage's name and
-# time limit.
+# The stages every run must have (tests/stages/required, and one for each platform) are the stages
+# declared, no more and no fewer; every stage with a time limit of its own, of at most an hour, every
+# workflow stage requiring every test, and windows-x86's, the one build of the Windows layer, with
+# the static checks. Or the run stops here, naming the first stage that is not so. Each stage's
+# name and time limit.
 required="$(sed 's/#.*//' tests/stages/required) $(scripts/platforms.sh | cut -d ' ' -f 1)"
 limits=$(ctest --test-dir build/stages --show-only=json-v1 | REQUIRED=$required python3 -c '
 import json, os, sys
 tests = json.load(sys.stdin)["tests"]
-for name in os.environ["REQUIRED"].split():
-    if name not in [test["name"] for test in tests]:
+required, declared = os.environ["REQUIRED"].split(), [test["name"] for test in tests]
+for name in required:
+    if name not in declared:
         sys.exit(f"tests/run.sh: no stage {name} in tests/stages, and every run must have it (tests/stages/required)")
+for name in declared:
+    if name not in required:
+        sys.exit(f"tests/run.sh: the stage {name} is declared in tests/stages, but tests/stages/required does not list it")
 for test in tests:
     name, properties = test["name"], {p["name"]: p["value"] for p in test.get("properties", [])}
-    if not 0 < properties.get("TIMEOUT", 0) <= 3600:
-        sys.exit(f"tests/run.sh: the stage {name} has no time limit of at most an hour")
+    limit = properties.get("TIMEOUT", 0)
+    if not 0 < limit <= 3600:
+        sys.exit(f"tests/run.sh: the stage {name} has " + (f"a time limit of {limit:g} s, more than an hour" if limit > 0 else "no time limit"))
     if "--workflow" in test["command"] and "SCROLLER_REQUIRE_ALL_TESTS=ON" not in properties.get("ENVIRONMENT", []):
         sys.exit(f"tests/run.sh: the stage {name} does not require every test")
+    if name == "windows-x86" and "SCROLLER_STATIC_CHECKS=ON" not in properties.get("ENVIRONMENT", []):
+        sys.exit(f"tests/run.sh: the stage windows-x86 does not run the static checks (SCROLLER_STATIC_CHECKS=ON), the only ones of the Windows layer")
     print(name, int(properties["TIMEOUT"]))
 ')
 
