@@ -60,6 +60,8 @@ fi
 # FUSE, as the release check's other user opens it there: the host's node, open to every user.
 # Here an ordinary user who entered is root, of a namespace that maps no more than their ids.
 [[ $(awk '{ print $1, $2, $3 }' /proc/self/uid_map) == "0 0 4294967295" ]] || prepare="sudo scripts/prepare-host.sh"
+[[ -c /dev/fuse ]] ||
+    { echo "tests/run.sh: no /dev/fuse in the build root, which the release check needs: scripts/roots.sh binds the host's node there (--dev-bind-try /dev/fuse), and did not" >&2; exit 1; }
 setpriv --reuid=scroller-releaser --regid=scroller-releaser --clear-groups sh -c ': <>/dev/fuse' 2>/dev/null ||
     { echo "tests/run.sh: the build root's users cannot open /dev/fuse ($(stat -c %A /dev/fuse 2>&1)), which the release check needs: on the host, $prepare opens it as udev does (chmod 0666 /dev/fuse)" >&2; exit 1; }
 

@@ -82,7 +82,12 @@ touch "$scratch/writable"
 ! unshare --mount sh -c 'mount --bind "$1" /etc/scroller-build-root && exec "$2"' sh "$scratch/writable" "$copy/tests/run.sh" \
     >"$scratch/said" 2>&1 || fail "the test command ran in a writable build root: $(cat "$scratch/said")"
 said 'the build root is writable' "the test command in a writable build root"
-echo "ok: the test command refuses, in one line, stages without a time limit or every test, a required stage missing, and a writable build root"
+# The build root without the host's /dev/fuse.
+# shellcheck disable=SC2016 # the inner shell's own
+! unshare --mount sh -c 'umount /dev/fuse && exec "$1"' sh "$copy/tests/run.sh" \
+    >"$scratch/said" 2>&1 || fail "the test command ran in a build root without /dev/fuse: $(cat "$scratch/said")"
+said '^tests/run.sh: no /dev/fuse in the build root, which the release check needs: scripts/roots.sh binds' "the test command in a build root without /dev/fuse"
+echo "ok: the test command refuses, in one line, stages without a time limit of at most an hour or every test, a required stage missing or one not required, windows-x86's without the static checks, and a writable build root or one without /dev/fuse"
 
 # The stages failing, one hanging and deaf to TERM, one waiting for it, with room enough in build/:
 # each failed stage in one line, its line that says why (never CTest's lines, which say "Error"),
