@@ -2,11 +2,13 @@
 # The test command (tests/run.sh) and its build stages (tests/stages/builds.cmake), on a project
 # whose platforms are made to fail (tests/stages/fixture). CTest fails a stage that fails, lacks a
 # tool or runs no test. In the build root, the test command refuses, in one line and before any
-# stage runs, a stage without a time limit, a workflow not requiring every test and a required
-# stage missing; it names each stage that failed with its line that says why, and the log that
-# holds it, and one that hangs as stopped at its time limit, and fails if build/ took more room
-# than the figure; it passes once every stage passes, the failed stages' logs still there; and a
-# platform that ships with nothing to run its tests stops it before any stage.
+# stage runs, a stage without a time limit of at most an hour, a workflow not requiring every test,
+# a required stage missing, one declared but not required, windows-x86's without the static checks,
+# a writable build root and one without /dev/fuse; it names each stage that failed with its line
+# that says why, and the log that holds it, and one that hangs as stopped at its time limit, and
+# fails if build/ took more room than the figure, even with every stage passing; it passes once
+# every stage passes, the failed stages' logs still there; and a platform that ships with nothing
+# to run its tests stops it before any stage.
 set -euo pipefail
 tests=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/support.sh
