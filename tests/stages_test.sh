@@ -143,14 +143,17 @@ cp "$tests/figures" "$copy/tests/figures"
 echo "ok: the test command names each stage that failed, why and its log, a hang at its time limit, build/'s room, and passes with every stage passing"
 
 # What the test command checks of the host before it enters the build root, tried as if this were
-# the host (/etc without the build root's mark): binfmt_misc not mounted, and, with QEMU's
-# registrations as it would see them, too little room for build/ and the build root, on one disk.
+# the host (/etc without the build root's mark): no FUSE, binfmt_misc not mounted or no QEMU
+# registered there, and, with QEMU's registrations as it would see them, too little room for build/
+# and the build root, on one disk.
 # Each stops it in one line.
 mkdir "$scratch/etc"
 cp -a /etc/. "$scratch/etc"
 rm "$scratch/etc/scroller-build-root"
 host=$(cat <<CASES
+no FUSE|touch "$scratch/no-fuse" && mount --bind "$scratch/no-fuse" /dev/fuse|^tests/run.sh: no FUSE here (/dev/fuse), which the release check needs
 binfmt_misc not mounted|mount -t tmpfs none /proc/sys/fs/binfmt_misc|^tests/run.sh: binfmt_misc is not mounted here
+no QEMU registered|mount -t tmpfs none /proc/sys/fs/binfmt_misc && touch /proc/sys/fs/binfmt_misc/status|^tests/run.sh: no QEMU is registered here for the other processors' programs
 too little room|mount -t tmpfs none /proc/sys/fs/binfmt_misc && touch /proc/sys/fs/binfmt_misc/status /proc/sys/fs/binfmt_misc/qemu-x && mkdir -p "$copy/build" && mount -t tmpfs -o size=100m none "$copy/build" && export XDG_CACHE_HOME="$copy/build/cache"|^tests/run.sh: [0-9]* MB free on the disk of $copy/build, where this run needs $(((room_clone_gb + room_root_gb) * 1000)) MB
 CASES
 )
@@ -164,7 +167,7 @@ while IFS='|' read -r case setup expected; do
     ran=$((ran + 1))
 done <<<"$host"
 all_ran "the host's checks" "$host" "$ran"
-echo "ok: the test command stops in one line without binfmt_misc, and without room"
+echo "ok: the test command stops in one line without FUSE, binfmt_misc or QEMU, and without room"
 
 # A platform that ships with nothing to run its tests stops the test command at once, in one line
 # naming it, before it looks at the host or runs a stage.
