@@ -3,6 +3,8 @@
 # whose first step, the packages CONTRIBUTING.md names, hangs and ignores TERM, the run stops the
 # step once its 30 minutes are up, leaves nothing of it running, and fails with one line naming it.
 # The limit is the real timeout's, made $speedup times shorter (1.8 s) by a timeout first in PATH.
+# And a step that fails, in the tree seen at /src as in the build root: one line naming it, its
+# line that says why, and its log as the user finds it, in build/in-root.
 # Usage: tests/clean_machine_test.sh
 set -euo pipefail
 tests=$(cd "$(dirname "$0")" && pwd)
@@ -13,7 +15,9 @@ mkdir -p "$tree/tests" "$tree/scripts" "$tree/build/clean-machine"
 cp "$tests/clean_machine.sh" "$tests/support.sh" "$tests/figures" "$tree/tests/"
 cp "$tests/../scripts/roots.sh" "$tests/../scripts/why.awk" "$tree/scripts/"
 
-# The machine: bash, setpriv and sleep, with their libraries, and root.
+# This test's mark, which its processes carry: its scratch directory's name.
+mark=${scratch##*/}
+# The machine: bash, setpriv and sleep, with their libraries, and root; and sleep named with the mark.
 machine=$scratch/machine
 mkdir -p "$machine"/{usr/bin,usr/lib,usr/lib64,etc,root,tmp,var/tmp,run,dev,proc,sys}
 for link in bin lib lib64; do ln -s "usr/$link" "$machine/$link"; done
@@ -25,6 +29,7 @@ for program in bash setpriv sleep; do
         cp -L "$file" "$machine/usr$file"
     done
 done
+cp "$machine/usr/bin/sleep" "$machine/usr/bin/$mark"
 echo 'root:x:0:0:root:/root:/bin/bash' >"$machine/etc/passwd"
 echo 'root:x:0:' >"$machine/etc/group"
 tar -cf "$tree/build/clean-machine/debian-12.tar" -C "$machine" .
@@ -36,9 +41,9 @@ printf '%s\n' '#!/bin/sh' 'limit=$1' 'shift' \
     "exec $(command -v timeout) \"\$(awk -v limit=\"\$limit\" 'BEGIN { print limit / $speedup }')\" \"\$@\"" >"$scratch/bin/timeout"
 chmod +x "$scratch/bin/timeout"
 
-# The step: a shell that ignores TERM, named by this test's scratch directory, waiting on a sleep.
-mark=${scratch##*/}
-hang="trap '' TERM; sleep 3600; : $mark"
+# The step: a shell that ignores TERM waiting on a sleep named with the mark (not its last command,
+# which bash would become).
+hang="trap '' TERM; $mark 3600; exit"
 printf '%s\n' '<!-- test: loop-packages -->' '```sh' "$hang" '```' '<!-- test: loop -->' '```sh' true '```' >"$tree/CONTRIBUTING.md"
 
 # Into a file: a process left behind would hold a pipe open.
@@ -67,3 +72,14 @@ expected="FAIL: Debian 12: CONTRIBUTING.md's packages: \`$hang\` had not ended w
 ((ms >= limit_ms && ms < limit_ms * 3 / 2)) ||
     fail "the hung step was stopped after $ms ms; its limit of 30 minutes, $speedup times shorter, is $limit_ms ms: expected from then to $((limit_ms * 3 / 2)) ms"
 echo "ok: a step that hangs and ignores TERM is stopped at its 30 minutes ($ms ms, $speedup times shorter), with all it started, and named in one line"
+
+# A step that fails, in the tree at /src, as the build root has it.
+printf '%s\n' '<!-- test: loop-packages -->' '```sh' 'echo "E: no package x"; exit 100' '```' '<!-- test: loop -->' '```sh' true '```' >"$tree/CONTRIBUTING.md"
+status=0
+ends_within 20 "tests/clean_machine.sh with a step that fails" bwrap --dev-bind / / --bind "$tree" /src \
+    /src/tests/clean_machine.sh 12 contributing >"$scratch/said" 2>&1 || status=$?
+said=$(cat "$scratch/said")
+((status != 0)) || fail "tests/clean_machine.sh passed with a step that fails: $said"
+expected="FAIL: Debian 12: CONTRIBUTING.md's packages: \`echo \"E: no package x\"; exit 100\` failed: E: no package x (all it said: build/in-root/clean-machine/debian-12-contributing.log)"
+[[ $said == "$expected" ]] || fail "tests/clean_machine.sh with a step that fails said \"$said\", expected \"$expected\""
+echo "ok: a step that fails is named in one line, with its line that says why and its log as the user finds it"

@@ -17,15 +17,15 @@
 # and owners among them (tests/release_test.sh).
 # If reprotest fails, this ends with one line naming its log, and leaves nothing of reprotest's.
 # It runs in the build root, whose reprotest's other user and host name it takes.
-# Usage: tests/reproducible.sh ANOTHER_RELEASE [EXE...]
+# Usage: tests/reproducible.sh ANOTHER_RELEASE EXE...
 set -eEuo pipefail
 # A command that fails unchecked ends the run with one line naming it (a subshell's, in the line of
 # the command that ran it).
 # shellcheck disable=SC2016 # expanded when it fires
 trap 'case $BASHPID in "$$") echo "FAIL: ${BASH_SOURCE[0]-$0}: line $LINENO: \`$BASH_COMMAND\` failed with status $?" >&2 ;; esac' ERR
 cd "$(dirname "$0")/.."
-[[ -f ${1-}/SHA256SUMS ]] ||
-    { echo "Usage: tests/reproducible.sh ANOTHER_RELEASE (a directory with a SHA256SUMS) [EXE...]" >&2; exit 2; }
+[[ -f ${1-}/SHA256SUMS && $# -ge 2 ]] ||
+    { echo "Usage: tests/reproducible.sh ANOTHER_RELEASE (a directory with a SHA256SUMS) EXE..." >&2; exit 2; }
 
 # Its scratch directory is in build/, where reprotest's copies have room, and its next run removes
 # what a killed one left.
@@ -110,32 +110,41 @@ same_sums() # SHA256SUMS: the same as reprotest's release's, line for line
         { echo "FAIL: $1 differs from reprotest's SHA256SUMS in the lines of: $(diff "$release/SHA256SUMS" "$1" | sed -n 's/^[<>] [0-9a-f]*  //p' | sort -u | paste -s -d ' ' -)"; exit 1; }
 }
 unzip -p "$release"/scroller-*-win32.zip '*/bin/scroller.exe' >"$scratch/released.exe"
-released_exe() # EXE: the release's 32-bit scroller.exe, byte for byte
+released_exes() # EXE...: each the release's 32-bit scroller.exe, byte for byte
 {
-    cmp -s "$1" "$scratch/released.exe" || { echo "FAIL: $1 is not the release's 32-bit scroller.exe"; exit 1; }
+    local exe
+    for exe in "$@"; do
+        cmp -s "$exe" "$scratch/released.exe" || { echo "FAIL: $exe is not the release's 32-bit scroller.exe"; exit 1; }
+    done
 }
 same_sums "$1/SHA256SUMS"
-for exe in "${@:2}"; do
-    released_exe "$exe"
-done
+released_exes "${@:2}"
 # The same checks on a bad input each, where they must fail with their own line: the other
-# release's sums with the 32-bit zip's altered, with a file left out; the 64-bit scroller.exe.
+# release's sums with the 32-bit zip's altered, with a file left out; the 64-bit scroller.exe first
+# and last among the EXEs given.
 awk '/-win32[.]zip$/ { sub(/^./, substr($0, 1, 1) == "0" ? "1" : "0") } 1' "$1/SHA256SUMS" >"$scratch/altered"
 sed '/[.]buildinfo$/d' "$1/SHA256SUMS" >"$scratch/incomplete"
 unzip -p "$release"/scroller-*-win64.zip '*/bin/scroller.exe' >"$scratch/win64.exe"
 zip=$(basename "$release"/scroller-*-win32.zip) buildinfo=$(basename "$release"/scroller-*.buildinfo)
-while IFS='|' read -r name check input expected <&3; do
+bad=$(cat <<CASES
+ASumAltered|same_sums|FAIL: $scratch/altered differs from reprotest's SHA256SUMS in the lines of: $zip|$scratch/altered
+AFileLeftOut|same_sums|FAIL: $scratch/incomplete differs from reprotest's SHA256SUMS in the lines of: $buildinfo|$scratch/incomplete
+The64BitExeFirst|released_exes|FAIL: $scratch/win64.exe is not the release's 32-bit scroller.exe|$scratch/win64.exe ${*:2}
+The64BitExeLast|released_exes|FAIL: $scratch/win64.exe is not the release's 32-bit scroller.exe|${*:2} $scratch/win64.exe
+CASES
+)
+ran=0
+while IFS='|' read -r name check expected inputs <&3; do
     status=0
-    ("$check" "$input") >"$scratch/said" 2>&1 &
+    # shellcheck disable=SC2086 # its words are the inputs' paths
+    ("$check" $inputs) >"$scratch/said" 2>&1 &
     wait "$!" || status=$?
     [[ $status != 0 && $(cat "$scratch/said") == "$expected" ]] ||
-        { echo "FAIL: $name: $check $input ended $status saying \"$(cat "$scratch/said")\", expected it to fail with \"$expected\""; exit 1; }
+        { echo "FAIL: $name: $check $inputs ended $status saying \"$(cat "$scratch/said")\", expected it to fail with \"$expected\""; exit 1; }
     echo "ok: $name: ${expected#FAIL: }"
-done 3<<CASES
-ASumAltered|same_sums|$scratch/altered|FAIL: $scratch/altered differs from reprotest's SHA256SUMS in the lines of: $zip
-AFileLeftOut|same_sums|$scratch/incomplete|FAIL: $scratch/incomplete differs from reprotest's SHA256SUMS in the lines of: $buildinfo
-The64BitExe|released_exe|$scratch/win64.exe|FAIL: $scratch/win64.exe is not the release's 32-bit scroller.exe
-CASES
+    ran=$((ran + 1))
+done 3<<<"$bad"
+[[ $ran == $(wc -l <<<"$bad") ]] || { echo "FAIL: the bad inputs' table has $(wc -l <<<"$bad") cases, but $ran ran"; exit 1; }
 
 echo "== The release of one preset made again from its source tarball, elsewhere, later, with no git, and signed"
 # A throwaway signing key, in a key ring of the test's own, with no passphrase; and two it cannot

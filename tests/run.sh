@@ -60,6 +60,8 @@ fi
 # FUSE, as the release check's other user opens it there: the host's node, open to every user.
 # Here an ordinary user who entered is root, of a namespace that maps no more than their ids.
 [[ $(awk '{ print $1, $2, $3 }' /proc/self/uid_map) == "0 0 4294967295" ]] || prepare="sudo scripts/prepare-host.sh"
+[[ -c /dev/fuse ]] ||
+    { echo "tests/run.sh: no /dev/fuse in the build root, which the release check needs: scripts/roots.sh binds the host's node there (--dev-bind-try /dev/fuse), and did not" >&2; exit 1; }
 setpriv --reuid=scroller-releaser --regid=scroller-releaser --clear-groups sh -c ': <>/dev/fuse' 2>/dev/null ||
     { echo "tests/run.sh: the build root's users cannot open /dev/fuse ($(stat -c %A /dev/fuse 2>&1)), which the release check needs: on the host, $prepare opens it as udev does (chmod 0666 /dev/fuse)" >&2; exit 1; }
 
@@ -94,23 +96,31 @@ done <<<"$linux"
 
 rm -rf "$scratch"
 cmake -S tests/stages -B build/stages >/dev/null
-# The stages every run must have (tests/stages/required, and one for each platform), each declared;
-# every stage with a time limit of its own, of at most an hour, and every workflow stage requiring
-# every test. Or the run stops here, naming the first stage that is not so. Each stage's name and
-# time limit.
+# The stages every run must have (tests/stages/required, and one for each platform) are the stages
+# declared, no more and no fewer; every stage with a time limit of its own, of at most an hour, every
+# workflow stage requiring every test, and windows-x86's, the one build of the Windows layer, with
+# the static checks. Or the run stops here, naming the first stage that is not so. Each stage's
+# name and time limit.
 required="$(sed 's/#.*//' tests/stages/required) $(scripts/platforms.sh | cut -d ' ' -f 1)"
 limits=$(ctest --test-dir build/stages --show-only=json-v1 | REQUIRED=$required python3 -c '
 import json, os, sys
 tests = json.load(sys.stdin)["tests"]
-for name in os.environ["REQUIRED"].split():
-    if name not in [test["name"] for test in tests]:
+required, declared = os.environ["REQUIRED"].split(), [test["name"] for test in tests]
+for name in required:
+    if name not in declared:
         sys.exit(f"tests/run.sh: no stage {name} in tests/stages, and every run must have it (tests/stages/required)")
+for name in declared:
+    if name not in required:
+        sys.exit(f"tests/run.sh: the stage {name} is declared in tests/stages, but tests/stages/required does not list it")
 for test in tests:
     name, properties = test["name"], {p["name"]: p["value"] for p in test.get("properties", [])}
-    if not 0 < properties.get("TIMEOUT", 0) <= 3600:
-        sys.exit(f"tests/run.sh: the stage {name} has no time limit of at most an hour")
+    limit = properties.get("TIMEOUT", 0)
+    if not 0 < limit <= 3600:
+        sys.exit(f"tests/run.sh: the stage {name} has " + (f"a time limit of {limit:g} s, more than an hour" if limit > 0 else "no time limit"))
     if "--workflow" in test["command"] and "SCROLLER_REQUIRE_ALL_TESTS=ON" not in properties.get("ENVIRONMENT", []):
         sys.exit(f"tests/run.sh: the stage {name} does not require every test")
+    if name == "windows-x86" and "SCROLLER_STATIC_CHECKS=ON" not in properties.get("ENVIRONMENT", []):
+        sys.exit(f"tests/run.sh: the stage windows-x86 does not run the static checks (SCROLLER_STATIC_CHECKS=ON), the only ones of the Windows layer")
     print(name, int(properties["TIMEOUT"]))
 ')
 

@@ -9,19 +9,35 @@ tests=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/support.sh
 . "$tests/support.sh"
 
-started=$(date +%s)
-status=0
-said=$( (ends_within 1 "a sleeper" sleep 30) 9>&1 2>&1) || status=$?
-took=$(($(date +%s) - started))
-echo "a command that hangs: status $status in $took s, \"$said\""
-[ "$status/$said" = "1/FAIL: a sleeper did not end within 1 s: it hung" ] ||
-    fail "the hang guard did not fail naming the hang"
-[ "$took" -lt 10 ] || fail "the hang guard took $took s to stop a command given 1 s"
-
-status=0
-ends_within 10 "a quick command" sh -c 'exit 3' || status=$?
-[ "$status" = 3 ] || fail "a command that ends in time gave status $status through the hang guard, not its own 3"
-echo "ok: the hang guard stops a hang within seconds and names it, and passes on the status of a command that ends"
+# The hang guard, each case: what the command is, the seconds it is given, the command (run by sh),
+# its status and line expected through the guard, and the seconds it may take at most. A command
+# deaf to TERM is killed the grace later; one that leaves a child holding the test's own output
+# (descriptor 9) behind does not hold its caller. A hang given 1 s ends within 4: the 1 s, the
+# 2 s grace, and 1 s to spare.
+hangs=$(cat <<CASES
+a sleeper|1|sleep 30|1/FAIL: a sleeper did not end within 1 s: it hung|4
+a sleeper deaf to TERM|1|trap "" TERM; sleep 30|1/FAIL: a sleeper deaf to TERM did not end within 1 s: it hung|4
+a quick command|10|exit 3|3/|2
+a command leaving a child behind|10|sleep 5 >/dev/null 2>&1 &|0/|2
+CASES
+)
+ran=0
+while IFS='|' read -r what seconds command expected most <&3; do
+    started=$(date +%s%N)
+    status=0
+    said=$( (ends_within "$seconds" "$what" sh -c "$command") 9>&1 2>/dev/null) || status=$?
+    took=$((($(date +%s%N) - started) / 1000000))
+    [ "$status/$said" = "$expected" ] ||
+        fail "the hang guard on $what ended \"$status/$said\", not \"$expected\""
+    [ "$took" -le $((most * 1000)) ] || fail "the hang guard on $what took $took ms, more than $most s"
+    echo "ok: the hang guard on $what: \"$status/$said\" in $took ms"
+    ran=$((ran + 1))
+done 3<<CASES
+$hangs
+CASES
+rows=$(printf '%s\n' "$hangs" | wc -l)
+[ "$ran" = "$rows" ] || fail "the hang guard's table has $rows cases, but $ran ran"
+echo "ok: the hang guard stops a hang within seconds, kills one deaf to TERM, names it, and passes on the status of a command that ends"
 
 # The line a bash script that sources this support leaves when a command fails unchecked: the
 # command, its line and its status; none for a failure its subshell makes and its caller checks.
@@ -45,11 +61,7 @@ echo "ok: a command that fails unchecked in a bash script is named, with its lin
 # CTest's reason for it, then the first error line, then the first test CTest lists as failed;
 # never a warning, a passing check's line, nor CTest's own lines. Each case: what it said, on
 # lines split by |, and the line expected.
-while IFS='%' read -r case output expected; do
-    printf '%s' "$output" | tr '|' '\n' >"$scratch/said"
-    got=$(awk -f "$tests/../scripts/why.awk" "$scratch/said")
-    [ "$got" = "$expected" ] || fail "why.awk, $case: \"$got\", not \"$expected\""
-done <<'CASES'
+whys=$(cat <<'CASES'
 an error%make: foo|gcc: error: no input files|make: failed%gcc: error: no input files
 CMake's error and the line after it%-- ok|CMake Error at CMakeLists.txt:3:|  Unknown CMake command "x".%CMake Error at CMakeLists.txt:3: Unknown CMake command "x".
 a full disk after an error%dpkg: error processing archive x|tar: y: Cannot write: No space left on device%the disk is full: tar: y: Cannot write: No space left on device
@@ -64,4 +76,16 @@ a failing test that says nothing wrong itself: CTest's reason%78/93 Test #78: Do
 a test failing with no line of its own: the first CTest lists%The following tests FAILED:|  2 - Output.ErrorIsReported (Failed)|  3 - Pause.IsAsLong (Failed)|Errors while running CTest%2 - Output.ErrorIsReported (Failed)
 no error at all%one|two|the last%the last
 CASES
+)
+ran=0
+while IFS='%' read -r case output expected; do
+    printf '%s' "$output" | tr '|' '\n' >"$scratch/said"
+    got=$(awk -f "$tests/../scripts/why.awk" "$scratch/said")
+    [ "$got" = "$expected" ] || fail "why.awk, $case: \"$got\", not \"$expected\""
+    ran=$((ran + 1))
+done <<CASES
+$whys
+CASES
+rows=$(printf '%s\n' "$whys" | wc -l)
+[ "$ran" = "$rows" ] || fail "why.awk's table has $rows cases, but $ran ran"
 echo "ok: the line that says why, a full disk first, then a diagnostic, then an error line; never a warning or CTest's own"
