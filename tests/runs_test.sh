@@ -17,7 +17,8 @@
 # The checks are first seen failing, on stand-ins run as a Linux program, whatever the platform
 # (the table's checks are the same code for every runner): one that writes one byte of the stream
 # wrong, one that writes it with no pauses, one that ignores TERM and never ends, and a record of
-# the runs with a case skipped.
+# the runs with a case skipped; and, each on its own case, one that goes on writing after its reader
+# has gone, and one that says a wrong line when the disk is full.
 # Usage: tests/runs_test.sh linux PROGRAM LIBFAKETIME
 #        tests/runs_test.sh windows PROGRAM.exe WINE_COMMAND...
 #        tests/runs_test.sh wasi PROGRAM.wasm LIBFAKETIME DOCUMENT MARK
@@ -87,7 +88,13 @@ run_case() {
     local name output arguments sigpipe status expected_err rate run out err got started elapsed
     IFS='|' read -r name output arguments sigpipe status expected_err <<<"$1"
     rate=$faster
-    [[ $output != closed-pipe && $output != quitting-reader ]] || rate=$((faster < stopping_speedup ? faster : stopping_speedup))
+    local within=''
+    if [[ $output == closed-pipe || $output == quitting-reader ]]; then
+        rate=$((faster < stopping_speedup ? faster : stopping_speedup))
+        within=$((stops_ms / rate + 10000))
+        ((within < limit * 1000)) ||
+            fail "$name: it is allowed $within ms to find its reader gone, not less than the $limit s it is given: a run that went on would be stopped as hung"
+    fi
     read -r -a arguments <<<"$arguments"
     run=(env --"$sigpipe"-signal=PIPE timeout --kill-after="$hang_kill_after" "$limit")
     [[ -z $library ]] || run+=(env FAKETIME="+0 x$rate" LD_PRELOAD="$library")
@@ -124,8 +131,7 @@ run_case() {
         least=$((characters * pause_ms / rate))
         ((elapsed >= least)) || fail "$name: it took $elapsed ms, less than its $least ms of pauses sped up $rate times: they are not real"
     fi
-    if [[ $output == closed-pipe || $output == quitting-reader ]]; then
-        local within=$((stops_ms / rate + 10000))
+    if [[ -n $within ]]; then
         ((elapsed < within)) || fail "$name: it took $elapsed ms, not less than $within ms: it went on after its reader had gone"
     fi
     if [[ $output == quitting-reader ]]; then
@@ -210,15 +216,28 @@ printf '#!/bin/sh\nexec cat %q\n' "$scratch/stream" >"$scratch/does-not-pause"
 # shellcheck disable=SC2016 # the stand-in's own
 printf '#!/bin/sh\necho $$ >%q\ntrap "echo TERM >>%q" TERM\nwhile :; do sleep 1; done\n' \
     "$scratch/hangs.pid" "$scratch/hangs.signals" >"$scratch/hangs"
-chmod +x "$scratch/writes-a-byte-wrong" "$scratch/does-not-pause" "$scratch/hangs"
+# Past its allowance (about 11 s) and within what it is given, it writes a byte every 100 ms, each
+# write failing, then says what the program would.
+goes_on_s=12
+# shellcheck disable=SC2016 # the stand-in's own
+printf '#!/bin/sh\ni=0\nwhile [ $i -lt %d ]; do printf x 2>/dev/null; sleep 0.1; i=$((i + 1)); done\necho "%s Broken pipe" >&2\nexit %d\n' \
+    $((goes_on_s * 10)) "$failed" "$exit_failed" >"$scratch/goes-on-after-its-reader-has-gone"
+printf '#!/bin/sh\ncat %q 2>/dev/null\necho "%s Disk quota exceeded" >&2\nexit %d\n' \
+    "$scratch/stream" "$failed" "$exit_failed" >"$scratch/says-a-wrong-line"
+chmod +x "$scratch/writes-a-byte-wrong" "$scratch/does-not-pause" "$scratch/hangs" \
+    "$scratch/goes-on-after-its-reader-has-gone" "$scratch/says-a-wrong-line"
+# stand_in PROGRAM LIMIT CASE: the table's CASE, run with PROGRAM as a Linux program given LIMIT s.
 stand_in() {
     platform=linux program=$1 runner=() library='' faster=$speedup limit=$2 eol=''
-    runs
+    run_case "$(printf '%s\n' "${cases[@]}" | grep "^$3|")"
 }
-refuses "a stream with one byte wrong" "IntoAFile: its bytes' SHA-256 is" stand_in "$scratch/writes-a-byte-wrong" 20
-refuses "pauses that are not real" "IntoAFile: it took" stand_in "$scratch/does-not-pause" 20
+refuses "a stream with one byte wrong" "IntoAFile: its bytes' SHA-256 is" stand_in "$scratch/writes-a-byte-wrong" 20 IntoAFile
+refuses "pauses that are not real" "IntoAFile: it took" stand_in "$scratch/does-not-pause" 20 IntoAFile
+refuses "a program that goes on after its reader has gone" "it went on after its reader had gone" \
+    stand_in "$scratch/goes-on-after-its-reader-has-gone" $((goes_on_s + 3)) IntoAClosedPipeIgnoringSigpipe
+refuses "a wrong line on a full disk" "IntoAFullDisk: it said" stand_in "$scratch/says-a-wrong-line" 20 IntoAFullDisk
 started=$(now_ms)
-refuses "a program that ignores TERM" "IntoAFile: it did not end within 1 s: it hung" stand_in "$scratch/hangs" 1
+refuses "a program that ignores TERM" "IntoAFile: it did not end within 1 s: it hung" stand_in "$scratch/hangs" 1 IntoAFile
 took=$(($(now_ms) - started))
 ((took < 1000 * (1 + hang_kill_after) + 2000)) || fail "the hang guard took $took ms to end a program given 1 s, not about $((1 + hang_kill_after)) s"
 grep -qx TERM "$scratch/hangs.signals" || fail "the hang guard did not send TERM to the program that hung"
