@@ -76,10 +76,10 @@ grouped() {
     badly=$(grep -o '[0-9][0-9,]*,[0-9,]*[0-9]' "$1" | grep -v '^[0-9]\{1,3\}\(,[0-9]\{3\}\)*$' | head -n 1) || true
     [ -z "$badly" ] || fail "$(basename "$1") writes $badly, not grouped by three"
 }
-# marked DOCUMENT: each figure DOCUMENT marks is the one tests/figures names, a number with or
-# without its thousands' commas, a text word for word; it marks one at least, and each mark is
-# <!-- figure NAME --> exactly (one in backquotes is prose about marks). The document is read as one line, so that a figure may follow its
-# mark on the next.
+# marked DOCUMENT: each figure DOCUMENT marks is the one tests/figures names, a number (one of five
+# digits or more with its thousands' commas), a text word for word; it marks one at least, and each
+# mark is <!-- figure NAME --> exactly (one in backquotes is prose about marks). The document is
+# read as one line, so that a figure may follow its mark on the next.
 marked() {
     grouped "$1"
     malformed=$(tr '\n' ' ' <"$1" | grep -o '`\{0,1\}<!--[[:space:]]*figure[^>]*>' | grep -v '^`\|^<!-- figure [a-z0-9_]* -->$' | head -n 1) || true
@@ -95,7 +95,11 @@ marked() {
         fi
         case $expected in
         *[!0-9.]*) stated=$(printf '%s' "$stated" | cut -c "1-${#expected}") ;; # a text
-        *) stated=$(printf '%s' "$stated" | grep -o '^[^0-9]\{0,8\}[0-9][0-9,.]*' | sed 's/^[^0-9]*//; s/[.,]$//' | tr -d ,) ;;
+        *)
+            stated=$(printf '%s' "$stated" | grep -o '^[^0-9]\{0,8\}[0-9][0-9,.]*' | sed 's/^[^0-9]*//; s/[.,]$//')
+            ! printf '%s' "$stated" | grep -q '^[0-9]\{5,\}' ||
+                fail "$(basename "$1") writes $stated for $name without its thousands' commas, expected them every three digits"
+            stated=$(printf '%s' "$stated" | tr -d ,) ;;
         esac
         [ "$stated" = "$expected" ] || fail "$(basename "$1") says $stated for $name, not $expected"
     done <"$scratch/marked"
