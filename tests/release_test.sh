@@ -309,6 +309,7 @@ ships_what_its_name_says() # FILE
     *-linux-*.tar.gz) name=${file%.tar.gz} name=${name##*-linux-} ;;
     *-wasi.tar.gz) name=${file%-wasi.tar.gz} name=${name##*-} ;;
     *.zip) name=${file%.zip} name=${name##*-} ;;
+    *) fail "$file is no kind of file the platforms ship: no program of it to check" ;;
     esac
     program_of "$1" "$scratch/program"
     got=$(what_is "$scratch/program")
@@ -317,10 +318,21 @@ ships_what_its_name_says() # FILE
         fail "$file is for Architecture $(dpkg-deb -f "$1" Architecture), where its name says $name"
     stripped "$scratch/program" "$file's program"
 }
-for file in "$dist"/*.deb "$dist"/*.rpm "$dist"/scroller-*-*.tar.gz "$dist"/*.zip; do
+# Every file of the release but its lists, its record and its sources; and so every file the
+# platforms ship, none left out.
+checked=()
+for file in "$dist"/*; do
+    case $(basename "$file") in
+    SHA256SUMS* | "scroller-$version.buildinfo" | "scroller-$version.tar.gz") continue ;;
+    esac
     ships_what_its_name_says "$file"
     echo "ok: $(basename "$file") holds a stripped program for $(what_is "$scratch/program")"
+    checked+=("$(basename "$file")")
 done
+platforms_files=$(grep -vxF -e "scroller-$version.tar.gz" -e "scroller-$version.buildinfo" <<<"$expected")
+checked_names=$(printf '%s\n' "${checked[@]}" | LC_ALL=C sort)
+[ "$checked_names" = "$platforms_files" ] ||
+    fail "the programs' names and stripping were checked in files $(differs "$platforms_files" "$checked_names"), as the platforms ship"
 
 for deb in "$dist"/*.deb; do
     architecture=$(dpkg-deb -f "$deb" Architecture)
