@@ -570,7 +570,7 @@ tar -czf "$bad/archives/scroller-$version.tar.gz" -C "$bad/files" "scroller-$ver
 cp "$dist/scroller-$version-win32.zip" "$bad/archives/"
 python3 -c 'import sys, zipfile; zipfile.ZipFile(sys.argv[1], "a").writestr("other/file", "a file\n")' "$bad/archives/scroller-$version-win32.zip"
 # RPM packages made again by rpmbuild from the x86_64 package's own files and header, under its
-# name, with a line of the spec this makes of them changed or added by a sed expression.
+# name, with a line of the build file this makes of them (rpmbuild's) changed or added by a sed expression.
 x86_64_rpm=scroller-$version-1.x86_64.rpm
 rebuilt_rpm() # NAME SED_EXPRESSION...: makes $bad/rpm/NAME/$x86_64_rpm
 {
@@ -585,9 +585,9 @@ rebuilt_rpm() # NAME SED_EXPRESSION...: makes $bad/rpm/NAME/$x86_64_rpm
         query "$rpm" '[%{FILEMODES:perms} %{FILENAMES}\n]' | sed 's/^d[^ ]* /%dir /; s/^[^%][^ ]* //'
         echo '%changelog'
         rpm -qp --changelog "$rpm" 2>/dev/null
-    } | sed "${sed[@]}" >"$bad/$1.spec"
+    } | sed "${sed[@]}" >"$bad/$1.rpmbuild"
     rpmbuild -bb --quiet --target x86_64 --define "_topdir $bad/rpmbuild" --define "_rpmdir $bad/rpm" --define "_rpmfilename $1/$x86_64_rpm" \
-        --define 'debug_package %{nil}' --define '__os_install_post %{nil}' --define '_build_id_links none' "$bad/$1.spec" >/dev/null
+        --define 'debug_package %{nil}' --define '__os_install_post %{nil}' --define '_build_id_links none' "$bad/$1.rpmbuild" >/dev/null
 }
 rebuilt_rpm release 's/^Release: .*/Release: 2/'
 rebuilt_rpm packager 's/^Packager: .*/Packager: Someone Else <someone@example.org>/'
