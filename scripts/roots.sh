@@ -46,7 +46,8 @@ remove_root() { unshare "${as_root_of_namespace[@]}" rm -rf "$1"; }
 # reprotest's shuffled directories take), /dev/shm and /run, the host's name servers, and each
 # HOST_PATH at PATH. WRITABLE "writable" leaves the root writable, as a machine is; "" makes it
 # read-only, and USER's home, /tmp and /var/tmp temporary directories that go with it. Its root keeps
-# every capability (mmdebstrap, reprotest and chroot run there), another user none. It takes the
+# every capability (mmdebstrap, reprotest and chroot run there); another user none but, in the
+# read-only root alone, the one FUSE's mount takes (below). It takes the
 # place of the shell it is called in (exec), and all in the root dies with it: a signal that stops it
 # stops COMMAND and everything COMMAND started.
 enter_root() {

@@ -82,14 +82,14 @@ fi
 # Each Linux platform's programs run here, as the kernel runs them, itself or through QEMU's user
 # mode: registered with the kernel with the F flag, it is found from inside the build root too.
 linux=$(scripts/platforms.sh linux)
-while read -r platform processor _ _ tests; do
+while read -r platform processor _ _ runner; do
     [[ -n $platform ]] || continue # no Linux platform
     gnu_type=$(dpkg-architecture -a "$processor" -qDEB_HOST_GNU_TYPE 2>/dev/null)
     "$gnu_type-gcc" -static -x c -o "$scratch/$platform" - <<<'int main(void) { return 42; }'
     status=0
     "$scratch/$platform" 2>/dev/null || status=$?
     ((status == 42)) || {
-        echo "tests/run.sh: $platform programs do not run here: $prepare registers $tests for them" >&2
+        echo "tests/run.sh: $platform programs do not run here: $prepare registers $runner for them" >&2
         exit 1
     }
 done <<<"$linux"

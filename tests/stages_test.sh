@@ -52,7 +52,8 @@ done <<<"$verdicts"
 all_ran "CTest's verdicts on the stages" "$verdicts" "$ran"
 echo "ok: a stage that fails, lacks a tool or runs no test fails, and CTest says so"
 
-[ -e /etc/scroller-build-root ] || { echo "ok: (the test command itself is tried in the build root only)"; exit 0; }
+# The test command itself is tried in the build root only: elsewhere the test is skipped (77).
+[ -e /etc/scroller-build-root ] || { echo "skipped: the test command itself is tried in the build root only"; exit 77; }
 rm -rf "$copy/build"
 # What the test command refuses in the stages' declaration: it stops in one line, before any stage.
 # Each case: the CMake code after the fixture's builds, a stage added to those required, the line.

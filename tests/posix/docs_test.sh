@@ -175,7 +175,7 @@ done
 
 # A README read in one sitting.
 [ "$(wc -l <"$readme")" -le 150 ] || fail "README.md has $(wc -l <"$readme") lines, more than 150"
-# The release's files the README's table names (scripts/release.sh makes them; tests/reproducible.sh
+# The release's files the README's table names (scripts/release.sh makes them; tests/release_test.sh
 # checks that it makes exactly these) carry this version.
 names=$(grep -o 'scroller[-_][0-9][0-9A-Za-z._<>-]*[.]\(deb\|rpm\|tar[.]gz\|zip\|buildinfo\)' "$readme" | sort -u)
 for kind in '_.*[.]deb' '-.*-1[.].*[.]rpm' '-.*-linux-.*[.]tar[.]gz' '-.*[.]zip' '-[0-9.]*[.]tar[.]gz' '-[0-9.]*[.]buildinfo'; do
