@@ -147,7 +147,8 @@ run_case() {
 every_case_ran() {
     local row name expected=()
     for name in "${!left_out[@]}"; do
-        printf '%s\n' "${cases[@]}" | grep -q "^${name#*/}|" || fail "$name is left out, but the table has no such case"
+        # (From a here-string: grep -q that quits at its match would leave a writer ended by SIGPIPE.)
+        grep -q "^${name#*/}|" <<<"$(printf '%s\n' "${cases[@]}")" || fail "$name is left out, but the table has no such case"
     done
     for row in "${cases[@]}"; do
         name=${row%%|*}
