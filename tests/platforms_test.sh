@@ -47,8 +47,7 @@ while IFS='|' read -r name line expected <&3; do
 done 3<<CASES
 $bad_lines
 CASES
-rows=$(printf '%s\n' "$bad_lines" | wc -l)
-[ "$ran" = "$rows" ] || fail "the table of bad lines has $rows cases, but $ran ran"
+all_ran "the bad lines" "$bad_lines" "$ran"
 
 # The project's own table: each line that is not a comment or blank, its words one space apart.
 status=0

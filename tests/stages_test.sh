@@ -28,8 +28,6 @@ stages_file() {
     printf 'cmake_minimum_required(VERSION 3.25)\nproject(stages NONE)\nenable_testing()\nset(top ${CMAKE_CURRENT_SOURCE_DIR}/../..)\nset(jobs 2)\ninclude(builds.cmake)\n%s\n' \
         "${1-}" >"$copy/tests/stages/CMakeLists.txt"
 }
-# all_ran WHAT TABLE RAN: the loop over the rows of TABLE ran RAN of them, all, or the test fails.
-all_ran() { local rows; rows=$(wc -l <<<"$2"); ((rows == $3)) || fail "$1: its table has $rows cases, but $3 ran"; }
 said() { grep -q -- "$1" "$scratch/said" || fail "$2: the output does not say \"$1\": $(cat "$scratch/said")"; }
 
 # CTest's own verdicts on the stages.

@@ -51,6 +51,13 @@ ends_within() {
     return "$ends_within_status"
 }
 
+# all_ran WHAT TABLE RAN: a loop over the rows of TABLE, its cases, ran RAN of them: all, or the test
+# fails naming WHAT.
+all_ran() {
+    all_ran_rows=$(printf '%s\n' "$2" | wc -l)
+    [ "$all_ran_rows" -eq "$3" ] || fail "$1: its table has $all_ran_rows cases, but $3 ran"
+}
+
 # block FILE NAME: the sh block of the document FILE that the mark <!-- test: NAME --> names, on the
 # line before its fence; the test fails, naming the mark, if it is missing or doubled, or its block is
 # not there or empty.

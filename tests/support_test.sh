@@ -35,8 +35,7 @@ while IFS='|' read -r what seconds command expected most <&3; do
 done 3<<CASES
 $hangs
 CASES
-rows=$(printf '%s\n' "$hangs" | wc -l)
-[ "$ran" = "$rows" ] || fail "the hang guard's table has $rows cases, but $ran ran"
+all_ran "the hang guard" "$hangs" "$ran"
 echo "ok: the hang guard stops a hang within seconds, kills one deaf to TERM, names it, and passes on the status of a command that ends"
 
 # The line a bash script that sources this support leaves when a command fails unchecked: the
@@ -86,6 +85,5 @@ while IFS='%' read -r case output expected; do
 done <<CASES
 $whys
 CASES
-rows=$(printf '%s\n' "$whys" | wc -l)
-[ "$ran" = "$rows" ] || fail "why.awk's table has $rows cases, but $ran ran"
+all_ran "why.awk" "$whys" "$ran"
 echo "ok: the line that says why, a full disk first, then a diagnostic, then an error line; never a warning or CTest's own"
