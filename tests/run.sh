@@ -136,14 +136,14 @@ du -sk build | cut -f 1 >build/stages/peak-kb
 ) &
 sampler=$!
 
-# As many stages at once as this run has processors (tests/stages). CTest keeps what each said,
+# Twice as many stages at once as this run has processors (tests/stages). CTest keeps what each said,
 # whole, in its report, and its own lines go to ctest.log too, both in build/logs. (Not through its
 # --output-log, whose file the stages inherit open, which apt, in the fresh machines' mmdebstrap,
 # fails on.)
 mkdir -p build/logs
 rm -f build/logs/stages.xml
 status=0
-ctest --test-dir build/stages --parallel "$(nproc)" --output-junit "$PWD/build/logs/stages.xml" \
+ctest --test-dir build/stages --parallel "$((2 * $(nproc)))" --output-junit "$PWD/build/logs/stages.xml" \
     --test-output-size-passed 1000000000 --test-output-size-failed 1000000000 | tee build/logs/ctest.log || status=$?
 
 # Each stage that ran: all it said, in build/logs/<stage>.log; if it failed, one line naming it and

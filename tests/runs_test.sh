@@ -68,6 +68,8 @@ quitting_reader_takes=100
 # its real pace: a block to its first write, and another, for a reader that took the first.
 stopping_speedup=10
 stops_ms=$((2 * block * pause_ms / (window + 1)))
+# How much longer such a run may take, for its runner's start on a busy machine (QEMU's, Node's).
+late_ms=5000
 
 now_ms() { echo $(($(date +%s%N) / 1000000)); }
 
@@ -91,7 +93,7 @@ run_case() {
     local within=''
     if [[ $output == closed-pipe || $output == quitting-reader ]]; then
         rate=$((faster < stopping_speedup ? faster : stopping_speedup))
-        within=$((stops_ms / rate + 10000))
+        within=$((stops_ms / rate + late_ms))
         ((within < limit * 1000)) ||
             fail "$name: it is allowed $within ms to find its reader gone, not less than the $limit s it is given: a run that went on would be stopped as hung"
     fi
@@ -217,9 +219,9 @@ printf '#!/bin/sh\nexec cat %q\n' "$scratch/stream" >"$scratch/does-not-pause"
 # shellcheck disable=SC2016 # the stand-in's own
 printf '#!/bin/sh\necho $$ >%q\ntrap "echo TERM >>%q" TERM\nwhile :; do sleep 1; done\n' \
     "$scratch/hangs.pid" "$scratch/hangs.signals" >"$scratch/hangs"
-# Past its allowance (about 11 s) and within what it is given, it writes a byte every 100 ms, each
+# For a second past its allowance, and within what it is given, it writes a byte every 100 ms, each
 # write failing, then says what the program would.
-goes_on_s=12
+goes_on_s=$(((stops_ms / stopping_speedup + late_ms) / 1000 + 1))
 # shellcheck disable=SC2016 # the stand-in's own
 printf '#!/bin/sh\ni=0\nwhile [ $i -lt %d ]; do printf x 2>/dev/null; sleep 0.1; i=$((i + 1)); done\necho "%s Broken pipe" >&2\nexit %d\n' \
     $((goes_on_s * 10)) "$failed" "$exit_failed" >"$scratch/goes-on-after-its-reader-has-gone"

@@ -17,6 +17,9 @@ endforeach()
 # The Windows layer, which only a Windows build compiles, is checked by clang-tidy and cppcheck in
 # the home platform's stage.
 set_property(TEST windows-x86 APPEND PROPERTY ENVIRONMENT SCROLLER_STATIC_CHECKS=ON)
+# Each compiles through ccache, whose cache is the build root's user cache (the host's, beside the
+# build root): a run from a fresh clone compiles only what changed since a run compiled it.
 set_property(TEST ${build_stages} APPEND PROPERTY ENVIRONMENT SCROLLER_REQUIRE_ALL_TESTS=ON
-             CMAKE_BUILD_PARALLEL_LEVEL=${jobs} CTEST_PARALLEL_LEVEL=${jobs})
+             CMAKE_BUILD_PARALLEL_LEVEL=${jobs} CTEST_PARALLEL_LEVEL=${jobs} CMAKE_C_COMPILER_LAUNCHER=ccache
+             CMAKE_CXX_COMPILER_LAUNCHER=ccache CCACHE_DIR=/var/cache/scroller/ccache)
 set_tests_properties(${build_stages} PROPERTIES TIMEOUT 3600)
