@@ -1,7 +1,9 @@
-# shellcheck shell=bash
+#!/usr/bin/env bash
 # Making and entering a Debian root: the build root (scripts/build-root.sh) and the fresh machines
-# the documents are tried on (tests/clean_machine.sh). Sourced, with bash. A root is entered as an
-# ordinary user who has subordinate ids, in a user namespace that maps them (as root, without one).
+# the documents are tried on (tests/clean_machine.sh). Sourced, with bash, or run as a command that
+# calls one of its functions (scripts/roots.sh FUNCTION ARGUMENT...), as `timeout` runs it. A root is
+# entered as an ordinary user who has subordinate ids, in a user namespace that maps them (as root,
+# without one).
 
 # chroot and the like, where an ordinary user's PATH leaves them out.
 PATH=$PATH:/usr/sbin:/sbin
@@ -85,3 +87,5 @@ enter_root() {
         --setenv PATH /usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
         setpriv --reuid="$user" --regid="$user" --init-groups "${keeps[@]}" "$@"
 }
+
+[[ ${BASH_SOURCE[0]} != "$0" ]] || "$@"

@@ -68,20 +68,22 @@ mkdir "$copy"
 tar -x --numeric-owner --exclude='./dev/?*' -f "$base.tar" -C "$copy"
 : >"$log"
 # in_copy USER COMMAND: runs the bash COMMAND as USER (root or newcomer) in their home in the copy,
-# with this script's standard input; the machine's cache of the build root is the user's too.
+# with this script's standard input; the machine's cache of the build root is the user's too. Run
+# by what `within` holds (step's time limit), if anything.
+within=()
 in_copy() {
     mkdir -p "$copy/root/.cache/scroller"
-    enter_root "$copy" writable "$1" "" /var/cache/scroller:/root/.cache/scroller -- bash -c "$2"
+    "${within[@]}" scripts/roots.sh enter_root "$copy" writable "$1" "" /var/cache/scroller:/root/.cache/scroller -- bash -c "$2"
 }
 # step WHAT USER COMMAND: runs COMMAND as USER in the copy, with all it says in the run's log; if it
 # fails, or has not ended within 30 minutes, the run stops with one line naming WHAT and the
-# command, and the line of its output that says why. timeout's signal stops bubblewrap, which the
-# shell became that entered the copy, and all in the copy dies with it, whatever it does with it.
+# command, and the line of its output that says why. timeout's signal stops bubblewrap, which
+# scripts/roots.sh became that entered the copy, and all in the copy dies with it, whatever it does
+# with it.
 step() {
-    local said=$scratch/said status=0
+    local said=$scratch/said status=0 within=(timeout 1800)
     echo "== $1, as $2: $3" >>"$log"
-    timeout 1800 bash -c "$(declare -f in_copy enter_root); base=\$1 copy=\$2 as_root_of_namespace=(); in_copy \"\${@:3}\"" bash \
-        "$base" "$copy" "$2" "$3" </dev/null >"$said" 2>&1 || status=$?
+    in_copy "$2" "$3" </dev/null >"$said" 2>&1 || status=$?
     cat "$said" >>"$log"
     ((status != 124)) || fail "Debian $version: $1: \`$3\` had not ended within 30 minutes (all it said: $shown)"
     ((status == 0)) || fail "Debian $version: $1: \`$3\` failed: $(awk -f scripts/why.awk "$said") (all it said: $shown)"

@@ -485,15 +485,6 @@ done 3<<<"$platforms"
 
 # The checks above, each run on a bad input made from the release, must fail there with their own
 # line.
-refused() # CASE EXPECTED CHECK [ARGUMENT...]
-{
-    local status=0
-    ("${@:3}") >"$scratch/said" 2>&1 9>&1 &
-    wait "$!" || status=$?
-    [ "$status" -ne 0 ] || fail "$1: the check passed, expected it to fail with \"$2\""
-    grep -qxF "FAIL: $2" "$scratch/said" || fail "$1: the check said \"$(tail -n 1 "$scratch/said")\", expected \"FAIL: $2\""
-    echo "ok: $1: $2"
-}
 bad=$scratch/bad
 mkdir "$bad" "$bad/swapped" "$bad/architecture"
 # Copies of the release: without a file, with a file renamed, with a file altered.
@@ -621,7 +612,7 @@ program_of "$dist/scroller_${version}_amd64.deb" "$bad/shared"
 # case|the check, on its bad input|what it must say
 # shellcheck disable=SC2086 # the check's words
 while IFS='|' read -r name check message <&3; do
-    refused "$name" "$message" $check
+    refuses "$name" "$message" $check
 done 3<<CASES
 WithoutAFile|ships_the_platforms_files $bad/incomplete|the release is without scroller_${version}_armel.deb, as the platforms ship
 WithAFileRenamed|ships_the_platforms_files $bad/renamed|the release is without scroller-$version.tar.gz, and with scroller-$version.tgz, as the platforms ship

@@ -7,7 +7,8 @@
 # 2. the release made on another machine, ANOTHER_RELEASE (the fresh Debian 13 of
 #    tests/clean_machine.sh), must have the same SHA256SUMS as reprotest's first, and each EXE given
 #    (the Windows builds of the README there) must be the 32-bit zip's; both comparisons are also
-#    made on a bad input each (a sum altered, a file left out, the 64-bit exe), and must fail there;
+#    made on a bad input each (a sum altered, a file left out, the 64-bit exe, no exe), and must
+#    fail there;
 # 3. from its source tarball, unpacked in another directory some seconds later with no git there,
 #    the release of one preset (a release always builds from its own source tarball: what differs
 #    is how that tarball is made) must list the same source tarball and zip, signed with a throwaway
@@ -110,9 +111,10 @@ same_sums() # SHA256SUMS: the same as reprotest's release's, line for line
         { echo "FAIL: $1 differs from reprotest's SHA256SUMS in the lines of: $(diff "$release/SHA256SUMS" "$1" | sed -n 's/^[<>] [0-9a-f]*  //p' | sort -u | paste -s -d ' ' -)"; exit 1; }
 }
 unzip -p "$release"/scroller-*-win32.zip '*/bin/scroller.exe' >"$scratch/released.exe"
-released_exes() # EXE...: each the release's 32-bit scroller.exe, byte for byte
+released_exes() # EXE...: each the release's 32-bit scroller.exe, byte for byte, and at least one
 {
     local exe
+    (($#)) || { echo "FAIL: no exe given to compare with the release's 32-bit scroller.exe"; exit 1; }
     for exe in "$@"; do
         cmp -s "$exe" "$scratch/released.exe" || { echo "FAIL: $exe is not the release's 32-bit scroller.exe"; exit 1; }
     done
@@ -121,7 +123,7 @@ same_sums "$1/SHA256SUMS"
 released_exes "${@:2}"
 # The same checks on a bad input each, where they must fail with their own line: the other
 # release's sums with the 32-bit zip's altered, with a file left out; the 64-bit scroller.exe first
-# and last among the EXEs given.
+# and last among the EXEs given, and none.
 awk '/-win32[.]zip$/ { sub(/^./, substr($0, 1, 1) == "0" ? "1" : "0") } 1' "$1/SHA256SUMS" >"$scratch/altered"
 sed '/[.]buildinfo$/d' "$1/SHA256SUMS" >"$scratch/incomplete"
 unzip -p "$release"/scroller-*-win64.zip '*/bin/scroller.exe' >"$scratch/win64.exe"
@@ -131,6 +133,7 @@ ASumAltered|same_sums|FAIL: $scratch/altered differs from reprotest's SHA256SUMS
 AFileLeftOut|same_sums|FAIL: $scratch/incomplete differs from reprotest's SHA256SUMS in the lines of: $buildinfo|$scratch/incomplete
 The64BitExeFirst|released_exes|FAIL: $scratch/win64.exe is not the release's 32-bit scroller.exe|$scratch/win64.exe ${*:2}
 The64BitExeLast|released_exes|FAIL: $scratch/win64.exe is not the release's 32-bit scroller.exe|${*:2} $scratch/win64.exe
+NoExe|released_exes|FAIL: no exe given to compare with the release's 32-bit scroller.exe|
 CASES
 )
 ran=0

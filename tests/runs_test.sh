@@ -176,14 +176,6 @@ runs() {
     every_case_ran "$scratch/ran"
 }
 
-# refuses WHAT EXPECTED COMMAND...: COMMAND, in a subshell, must fail with a line holding EXPECTED.
-refuses() {
-    local said_there
-    said_there=$( ("${@:3}") 9>&1 >/dev/null 2>&1) && fail "the check of $1 passed it, where it must fail saying \"$2\""
-    [[ $said_there == *"$2"* ]] || fail "the check of $1 failed saying \"$said_there\", not \"$2\""
-    echo "ok: the check of $1 fails: ${said_there#FAIL: }"
-}
-
 # The real program's runner, and what its platform makes of it.
 limit=20 eol='' faster=$speedup
 case $platform in
@@ -236,7 +228,7 @@ stand_in() {
 }
 refuses "a stream with one byte wrong" "IntoAFile: its bytes' SHA-256 is" stand_in "$scratch/writes-a-byte-wrong" 20 IntoAFile
 refuses "pauses that are not real" "IntoAFile: it took" stand_in "$scratch/does-not-pause" 20 IntoAFile
-refuses "a program that goes on after its reader has gone" "it went on after its reader had gone" \
+refuses "a program that goes on after its reader has gone" "IntoAClosedPipeIgnoringSigpipe: it took" \
     stand_in "$scratch/goes-on-after-its-reader-has-gone" $((goes_on_s + 3)) IntoAClosedPipeIgnoringSigpipe
 refuses "a wrong line on a full disk" "IntoAFullDisk: it said" stand_in "$scratch/says-a-wrong-line" 20 IntoAFullDisk
 started=$(now_ms)

@@ -3,7 +3,8 @@
 # `tests` to the directory this file is in:
 #   tests=...; . "$tests/support.sh"
 # It gives a scratch directory, removed on exit (after the script's own `on_exit`, if it defines
-# one), `fail`, the figures of tests/figures, a hang guard, a document's commands, the sped-up run
+# one), `fail`, the figures of tests/figures, a hang guard, a check of a check (`refuses`), a
+# document's commands, the sped-up run
 # of a program, and the hardening every Linux package's program must have.
 
 # The figures every test expects, pinned once.
@@ -56,6 +57,17 @@ ends_within() {
 all_ran() {
     all_ran_rows=$(printf '%s\n' "$2" | wc -l)
     [ "$all_ran_rows" -eq "$3" ] || fail "$1: its table has $all_ran_rows cases, but $3 ran"
+}
+
+# refuses WHAT EXPECTED CHECK [ARGUMENT...]: runs CHECK on a bad input, WHAT, where it must fail
+# with a line of its own that begins FAIL: EXPECTED; or the test fails saying how it ended.
+refuses() {
+    refuses_what=$1 refuses_expected=$2
+    shift 2
+    refuses_said=$( ("$@") 9>&1 2>&1) && fail "the check of $refuses_what passed it, where it must fail saying \"$refuses_expected\""
+    printf '%s\n' "$refuses_said" | awk -v expected="FAIL: $refuses_expected" 'index($0, expected) == 1 { found = 1 } END { exit !found }' ||
+        fail "the check of $refuses_what failed saying \"$(printf '%s\n' "$refuses_said" | tail -n 1)\", not \"FAIL: $refuses_expected\""
+    echo "ok: the check of $refuses_what fails: $refuses_expected"
 }
 
 # block FILE NAME: the sh block of the document FILE that the mark <!-- test: NAME --> names, on the
