@@ -240,7 +240,7 @@ grep -qx TERM "$scratch/hangs.signals" || fail "the hang guard did not send TERM
 echo "ok: the hang guard stopped it with TERM, and killed it, $took ms in"
 printf '%s\n' IntoAFile >"$scratch/only-one"
 as_linux() { platform=linux; "$@"; }
-refuses "a record of the runs with cases skipped" "IntoAPipe IntoANonBlockingPipeWhoseReaderStalls" as_linux every_case_ran "$scratch/only-one"
+refuses "a record of the runs with cases skipped" "the table's cases for linux were not all run: IntoAPipe IntoANonBlockingPipeWhoseReaderStalls" as_linux every_case_ran "$scratch/only-one"
 
 # The real program, through its runner.
 runs
