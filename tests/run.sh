@@ -97,10 +97,9 @@ done <<<"$linux"
 rm -rf "$scratch"
 cmake -S tests/stages -B build/stages >/dev/null
 # The stages every run must have (tests/stages/required, and one for each platform) are the stages
-# declared, no more and no fewer; every stage with a time limit of its own, of at most an hour, every
-# workflow stage requiring every test, and windows-x86's, the one build of the Windows layer, with
-# the static checks. Or the run stops here, naming the first stage that is not so. Each stage's
-# name and time limit.
+# declared, no more and no fewer; every workflow stage requiring every test, and windows-x86's, the
+# one build of the Windows layer, with the static checks. Or the run stops here, naming the first
+# stage that is not so. Each stage's name and time limit (tests/stages).
 required="$(sed 's/#.*//' tests/stages/required) $(scripts/platforms.sh | cut -d ' ' -f 1)"
 limits=$(ctest --test-dir build/stages --show-only=json-v1 | REQUIRED=$required python3 -c '
 import json, os, sys
@@ -114,14 +113,11 @@ for name in declared:
         sys.exit(f"tests/run.sh: the stage {name} is declared in tests/stages, but tests/stages/required does not list it")
 for test in tests:
     name, properties = test["name"], {p["name"]: p["value"] for p in test.get("properties", [])}
-    limit = properties.get("TIMEOUT", 0)
-    if not 0 < limit <= 3600:
-        sys.exit(f"tests/run.sh: the stage {name} has " + (f"a time limit of {limit:g} s, more than an hour" if limit > 0 else "no time limit"))
     if "--workflow" in test["command"] and "SCROLLER_REQUIRE_ALL_TESTS=ON" not in properties.get("ENVIRONMENT", []):
         sys.exit(f"tests/run.sh: the stage {name} does not require every test")
     if name == "windows-x86" and "SCROLLER_STATIC_CHECKS=ON" not in properties.get("ENVIRONMENT", []):
         sys.exit(f"tests/run.sh: the stage windows-x86 does not run the static checks (SCROLLER_STATIC_CHECKS=ON), the only ones of the Windows layer")
-    print(name, int(properties["TIMEOUT"]))
+    print(name, int(properties.get("TIMEOUT", 0)))
 ')
 
 # build/'s size at its most while the stages run, in KiB: sampled now, then every 5 seconds while

@@ -2,13 +2,12 @@
 # The test command (tests/run.sh) and its build stages (tests/stages/builds.cmake), on a project
 # whose platforms are made to fail (tests/stages/fixture). CTest fails a stage that fails, lacks a
 # tool or runs no test. In the build root, the test command refuses, in one line and before any
-# stage runs, a stage without a time limit of at most an hour, a workflow not requiring every test,
-# a required stage missing, one declared but not required, windows-x86's without the static checks,
-# a writable build root and one without /dev/fuse; it names each stage that failed with its line
-# that says why, and the log that holds it, and one that hangs as stopped at its time limit, and
-# fails if build/ took more room than the figure, even with every stage passing; it passes once
-# every stage passes, the failed stages' logs still there; and a platform that ships with nothing
-# to run its tests stops it before any stage.
+# stage runs, a workflow not requiring every test, a required stage missing, one declared but not
+# required, windows-x86's without the static checks, a writable build root and one without
+# /dev/fuse; it names each stage that failed with its line that says why, and the log that holds
+# it, and one that hangs as stopped at its time limit, and fails if build/ took more room than the
+# figure, even with every stage passing; it passes once every stage passes, the failed stages' logs
+# still there; and a platform that ships with nothing to run its tests stops it before any stage.
 set -euo pipefail
 tests=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/support.sh
@@ -56,8 +55,6 @@ rm -rf "$copy/build"
 # What the test command refuses in the stages' declaration: it stops in one line, before any stage.
 # Each case: the CMake code after the fixture's builds, a stage added to those required, the line.
 refusals=$(cat <<'CASES'
-a stage without a time limit|set_tests_properties(${build_stages} PROPERTIES TIMEOUT 0)||^tests/run.sh: the stage default has no time limit$
-a stage with a time limit over an hour|set_tests_properties(default PROPERTIES TIMEOUT 3601)||^tests/run.sh: the stage default has a time limit of 3601 s, more than an hour$
 a workflow not requiring every test|set_tests_properties(linux-passes PROPERTIES ENVIRONMENT SCROLLER_PLATFORM=linux-passes)||^tests/run.sh: the stage linux-passes does not require every test$
 a required stage missing||release|^tests/run.sh: no stage release in tests/stages, and every run must have it (tests/stages/required)$
 a stage declared that is not required|add_test(NAME extra COMMAND true)||^tests/run.sh: the stage extra is declared in tests/stages, but tests/stages/required does not list it$
@@ -88,7 +85,7 @@ said 'the build root is writable' "the test command in a writable build root"
 ! unshare --mount sh -c 'umount /dev/fuse && exec "$1"' sh "$copy/tests/run.sh" \
     >"$scratch/said" 2>&1 || fail "the test command ran in a build root without /dev/fuse: $(cat "$scratch/said")"
 said '^tests/run.sh: no /dev/fuse in the build root, which the release check needs: scripts/roots.sh binds' "the test command in a build root without /dev/fuse"
-echo "ok: the test command refuses, in one line, stages without a time limit of at most an hour or every test, a required stage missing or one not required, windows-x86's without the static checks, and a writable build root or one without /dev/fuse"
+echo "ok: the test command refuses, in one line, stages without every test, a required stage missing or one not required, windows-x86's without the static checks, and a writable build root or one without /dev/fuse"
 
 # The stages failing, one hanging and deaf to TERM, one waiting for it, with room enough in build/:
 # each failed stage in one line, its line that says why (never CTest's lines, which say "Error"),

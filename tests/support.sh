@@ -60,7 +60,8 @@ all_ran() {
 }
 
 # refuses WHAT EXPECTED CHECK [ARGUMENT...]: runs CHECK on a bad input, WHAT, where it must fail
-# with a line of its own that begins FAIL: EXPECTED; or the test fails saying how it ended.
+# with a line of its own that begins FAIL: EXPECTED; or the test fails saying how it ended. All
+# CHECK said stays in refuses_said.
 refuses() {
     refuses_what=$1 refuses_expected=$2
     shift 2

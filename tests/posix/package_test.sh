@@ -28,8 +28,8 @@ not_hardened=$(grep ' hardening-' "$scratch/lintian" || true)
 [ "$fortified" = yes ] || not_hardened=$(echo "$not_hardened" | grep -v ' hardening-no-fortify-functions' || true)
 [ -z "$not_hardened" ] || fail "lintian finds the program not hardened"
 
-[ "$(dpkg-deb -f "$deb" Package)" = scroller ] || fail "wrong package name"
-[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "wrong version"
+[ "$(dpkg-deb -f "$deb" Package)" = scroller ] || fail "the package's name is $(dpkg-deb -f "$deb" Package), not scroller"
+[ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || fail "the package's version is $(dpkg-deb -f "$deb" Version), not $version"
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "Depends: $depends"
 echo "$depends" | grep -qx 'libc6 (>= [0-9.]*)' || fail "the package should depend on libc6 alone"

@@ -1,7 +1,8 @@
 #!/bin/bash
-# package_test.sh on packages lintian rejects, each made from the good one (the one cpack makes of a
-# build, or one given) with one fault: lintian's errors fail it, and so do its warnings alone. Each
-# must fail saying that lintian rejects it, with the lintian lines its fault gives.
+# package_test.sh on bad packages, each made from the good one (the one cpack makes of a build, or
+# one given) with one fault: each must fail with its own line. lintian's errors fail it, and so do
+# its warnings alone, with the lintian lines the fault gives; the faults lintian lets through fail
+# the package's own checks: its dependencies, its files, its license, the bytes its program writes.
 # Usage: rejected_package_test.sh BUILD_DIR|DEB VERSION LIBFAKETIME SOURCE_DIR FORTIFIED [ARCHITECTURE]
 # (package_test.sh's arguments)
 set -euo pipefail
@@ -18,23 +19,42 @@ if [ -d "$package" ]; then
 fi
 dpkg-deb -R "$deb" "$scratch/good"
 
-# case|its fault, made in the package's tree $tree|the lintian lines it gives, ";" between them
-while IFS='|' read -r name fault expected <&3; do
-    tree=$scratch/$name
+# rebuilt NAME FAULT: the good package with FAULT made in its tree, as $scratch/NAME.deb/scroller.deb.
+rebuilt() {
+    local tree=$scratch/$1
     cp -a "$scratch/good" "$tree"
-    (cd "$tree" && eval "$fault")
+    (cd "$tree" && eval "$2")
     (cd "$tree" && find usr -type f -exec md5sum {} +) >"$tree/DEBIAN/md5sums"
-    mkdir "$scratch/$name.deb"
-    dpkg-deb --root-owner-group --build "$tree" "$scratch/$name.deb/scroller.deb" >/dev/null
-    status=0
-    "$tests/posix/package_test.sh" "$scratch/$name.deb/scroller.deb" "${@:2}" >"$scratch/said" 2>&1 || status=$?
-    [ "$status" -ne 0 ] || fail "$name: package_test.sh passed it, expected it to fail: lintian gives $expected"
-    grep -qx 'FAIL: lintian rejects the package' "$scratch/said" ||
-        fail "$name: package_test.sh said \"$(tail -n 1 "$scratch/said")\", expected \"FAIL: lintian rejects the package\""
-    said=$(grep '^[EW]: ' "$scratch/said" | LC_ALL=C sort | paste -s -d ';' -)
-    [ "$said" = "$expected" ] || fail "$name: lintian gave \"$said\", expected \"$expected\""
-    echo "ok: $name: package_test.sh refuses it, as lintian gives $expected"
-done 3<<'CASES'
-NeitherCopyrightNorSection|rm usr/share/doc/scroller/copyright && sed -i '/^Section:/d' DEBIAN/control|E: scroller: no-copyright-file;W: scroller: recommended-field scroller.deb Section
-ASynopsisStartingWithAnArticle|sed -i 's/^Description: .*/Description: A scroller of a built-in text/' DEBIAN/control|W: scroller: description-synopsis-starts-with-article
+    mkdir "$scratch/$1.deb"
+    dpkg-deb --root-owner-group --build "$tree" "$scratch/$1.deb/scroller.deb" >/dev/null
+}
+# lintian_gives NAME LINES: package_test.sh, refusing it, showed what lintian gave: LINES (";"
+# between them).
+lintian_gives() {
+    local said
+    said=$(printf '%s\n' "$refuses_said" | grep '^[EW]: ' | LC_ALL=C sort | paste -s -d ';' -)
+    [ "$said" = "$2" ] || fail "$1: lintian gave \"$said\", expected \"$2\""
+}
+
+# case|its fault, made in the package's tree|the line package_test.sh fails with|for lintian's, the
+# lintian lines it gives, ";" between them
+cases=$(cat <<'CASES'
+NeitherCopyrightNorSection|rm usr/share/doc/scroller/copyright && sed -i '/^Section:/d' DEBIAN/control|lintian rejects the package|E: scroller: no-copyright-file;W: scroller: recommended-field scroller.deb Section
+ASynopsisStartingWithAnArticle|sed -i 's/^Description: .*/Description: A scroller of a built-in text/' DEBIAN/control|lintian rejects the package|W: scroller: description-synopsis-starts-with-article
+AnotherVersion|sed -i 's/^Version: .*/Version: 0.9/' DEBIAN/control|the package's version is 0.9, not VERSION|
+ADependencyBesideTheCLibrary|sed -i 's/^Depends: .*/&, zlib1g/' DEBIAN/control|the package should depend on libc6 alone|
+ANewerCLibrary|sed -i 's/^Depends: .*/Depends: libc6 (>= 2.99)/' DEBIAN/control|the package needs a C library newer than GLIBC|
+AFileMore|cp usr/share/doc/scroller/copyright usr/share/doc/scroller/README|unexpected files: ./usr/bin/scroller|
+ACopyrightWithOtherTerms|sed -i 's/WITHOUT WARRANTY OF ANY KIND/WITH NO WARRANTY/' usr/share/doc/scroller/copyright|the copyright file does not carry the license|
+AProgramWithAWordChanged|LC_ALL=C sed -i 's/Hello there/Jello there/' usr/bin/scroller|the installed scroller wrote the wrong bytes|
 CASES
+)
+ran=0
+while IFS='|' read -r name fault expected lintian <&3; do
+    rebuilt "$name" "$fault"
+    expected=${expected//VERSION/$version}
+    refuses "$name" "${expected//GLIBC/$glibc}" "$tests/posix/package_test.sh" "$scratch/$name.deb/scroller.deb" "${@:2}"
+    [ -z "$lintian" ] || lintian_gives "$name" "$lintian"
+    ran=$((ran + 1))
+done 3<<<"$cases"
+all_ran "the bad packages" "$cases" "$ran"
