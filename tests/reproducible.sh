@@ -19,22 +19,23 @@
 # If reprotest fails, this ends with one line naming its log, and leaves nothing of reprotest's.
 # It runs in the build root, whose reprotest's other user and host name it takes.
 # Usage: tests/reproducible.sh ANOTHER_RELEASE EXE...
-set -eEuo pipefail
-# A command that fails unchecked ends the run with one line naming it (a subshell's, in the line of
-# the command that ran it).
-# shellcheck disable=SC2016 # expanded when it fires
-trap 'case $BASHPID in "$$") echo "FAIL: ${BASH_SOURCE[0]-$0}: line $LINENO: \`$BASH_COMMAND\` failed with status $?" >&2 ;; esac' ERR
+set -euo pipefail
 cd "$(dirname "$0")/.."
+tests=$PWD/tests
+# shellcheck source=tests/support.sh
+. "$tests/support.sh"
 [[ -f ${1-}/SHA256SUMS && $# -ge 2 ]] ||
     { echo "Usage: tests/reproducible.sh ANOTHER_RELEASE (a directory with a SHA256SUMS) EXE..." >&2; exit 2; }
 
-# Its scratch directory is in build/, where reprotest's copies have room, and its next run removes
-# what a killed one left.
+# Its scratch directory is in build/ instead, where reprotest's copies have room, and its next run
+# removes what a killed one left.
+rmdir "$scratch"
 scratch=$PWD/build/reproducible.tmp
 first=$scratch/first/scroller second=$scratch/then/a/second
-# Removes the scratch directory, and all reprotest may have left there when it failed: its FUSE
-# mounts, the disorderfs processes behind them and any other process still at work there.
-cleanup()
+# Before the scratch directory goes, or a new one is made: all reprotest may have left there when it
+# failed, its FUSE mounts, the disorderfs processes behind them and any other process still at work
+# there.
+on_exit()
 {
     [ -z "${GNUPGHOME-}" ] || gpgconf --kill gpg-agent 2>/dev/null || true
     local mount mounts pids
@@ -46,11 +47,6 @@ cleanup()
     ((${#pids[@]} == 0)) || kill "${pids[@]}" 2>/dev/null || true
     rm -rf "$scratch"
 }
-trap cleanup EXIT
-# Stopped by a signal (as the test command stops its stages), it cleans up all the same.
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 143' TERM
 
 # libfaketime names its shared memory after the process it runs in, and a sped-up program a test
 # killed leaves it in /dev/shm; the faketime command reprotest runs fails on finding its own name
@@ -62,14 +58,14 @@ done
 other=scroller-releaser locale=et_EE.UTF-8
 # reprotest's temporary files, and so its build trees and mounts, go in the scratch directory, which
 # the other user must reach.
-cleanup
+on_exit
 mkdir -p "$scratch"
 chmod 0755 "$scratch"
 mkdir -m 1777 "$scratch/tmp"
 
 echo "== The release made twice by reprotest, the second time with its variations"
 [ "$(LC_ALL=$locale locale charmap 2>/dev/null)" = UTF-8 ] ||
-    { echo "FAIL: no $locale locale here (Debian's locales-all has it)"; exit 1; }
+    fail "no $locale locale here (Debian's locales-all has it)"
 # The files git tracks, as they stand in the working tree, in a repository of their own that tracks
 # them: the other user owns it all, as git wants (a worktree's .git would point to this one's).
 git init -q "$first"
@@ -99,24 +95,24 @@ tests/release_test.sh "$release" "$first"
 echo "== The source tarball holds exactly the files git tracks, and so does CPack's source package"
 tracked=$(cd "$first" && git ls-files | LC_ALL=C sort)
 [ "$(tar -tzf "$source_tarball" | sed 's,^[^/]*/,,' | LC_ALL=C sort)" = "$tracked" ] ||
-    { echo "FAIL: the source tarball does not hold exactly the files git tracks"; exit 1; }
+    fail "the source tarball does not hold exactly the files git tracks"
 (cd "$first" && cmake --preset program >/dev/null && cpack --config build/program/CPackSourceConfig.cmake >/dev/null)
 [ "$(tar -tzf "$first"/scroller-*.tar.gz | grep -v '/$' | sed 's,^[^/]*/,,' | LC_ALL=C sort)" = "$tracked" ] ||
-    { echo "FAIL: CPack's source package does not hold exactly the files git tracks"; exit 1; }
+    fail "CPack's source package does not hold exactly the files git tracks"
 
 echo "== The release made on another machine ($1) is the same, and so are the exes made there"
 same_sums() # SHA256SUMS: the same as reprotest's release's, line for line
 {
     [ "$(cat "$1")" = "$(cat "$release/SHA256SUMS")" ] ||
-        { echo "FAIL: $1 differs from reprotest's SHA256SUMS in the lines of: $(diff "$release/SHA256SUMS" "$1" | sed -n 's/^[<>] [0-9a-f]*  //p' | sort -u | paste -s -d ' ' -)"; exit 1; }
+        fail "$1 differs from reprotest's SHA256SUMS in the lines of: $(diff "$release/SHA256SUMS" "$1" | sed -n 's/^[<>] [0-9a-f]*  //p' | sort -u | paste -s -d ' ' -)"
 }
 unzip -p "$release"/scroller-*-win32.zip '*/bin/scroller.exe' >"$scratch/released.exe"
 released_exes() # EXE...: each the release's 32-bit scroller.exe, byte for byte, and at least one
 {
     local exe
-    (($#)) || { echo "FAIL: no exe given to compare with the release's 32-bit scroller.exe"; exit 1; }
+    (($#)) || fail "no exe given to compare with the release's 32-bit scroller.exe"
     for exe in "$@"; do
-        cmp -s "$exe" "$scratch/released.exe" || { echo "FAIL: $exe is not the release's 32-bit scroller.exe"; exit 1; }
+        cmp -s "$exe" "$scratch/released.exe" || fail "$exe is not the release's 32-bit scroller.exe"
     done
 }
 same_sums "$1/SHA256SUMS"
@@ -128,26 +124,13 @@ awk '/-win32[.]zip$/ { sub(/^./, substr($0, 1, 1) == "0" ? "1" : "0") } 1' "$1/S
 sed '/[.]buildinfo$/d' "$1/SHA256SUMS" >"$scratch/incomplete"
 unzip -p "$release"/scroller-*-win64.zip '*/bin/scroller.exe' >"$scratch/win64.exe"
 zip=$(basename "$release"/scroller-*-win32.zip) buildinfo=$(basename "$release"/scroller-*.buildinfo)
-bad=$(cat <<CASES
-ASumAltered|same_sums|FAIL: $scratch/altered differs from reprotest's SHA256SUMS in the lines of: $zip|$scratch/altered
-AFileLeftOut|same_sums|FAIL: $scratch/incomplete differs from reprotest's SHA256SUMS in the lines of: $buildinfo|$scratch/incomplete
-The64BitExeFirst|released_exes|FAIL: $scratch/win64.exe is not the release's 32-bit scroller.exe|$scratch/win64.exe ${*:2}
-The64BitExeLast|released_exes|FAIL: $scratch/win64.exe is not the release's 32-bit scroller.exe|${*:2} $scratch/win64.exe
-NoExe|released_exes|FAIL: no exe given to compare with the release's 32-bit scroller.exe|
-CASES
-)
-ran=0
-while IFS='|' read -r name check expected inputs <&3; do
-    status=0
-    # shellcheck disable=SC2086 # its words are the inputs' paths
-    ("$check" $inputs) >"$scratch/said" 2>&1 &
-    wait "$!" || status=$?
-    [[ $status != 0 && $(cat "$scratch/said") == "$expected" ]] ||
-        { echo "FAIL: $name: $check $inputs ended $status saying \"$(cat "$scratch/said")\", expected it to fail with \"$expected\""; exit 1; }
-    echo "ok: $name: ${expected#FAIL: }"
-    ran=$((ran + 1))
-done 3<<<"$bad"
-[[ $ran == $(wc -l <<<"$bad") ]] || { echo "FAIL: the bad inputs' table has $(wc -l <<<"$bad") cases, but $ran ran"; exit 1; }
+refuses "the other release's sums with a sum altered" "$scratch/altered differs from reprotest's SHA256SUMS in the lines of: $zip" \
+    same_sums "$scratch/altered"
+refuses "the other release's sums with a file left out" "$scratch/incomplete differs from reprotest's SHA256SUMS in the lines of: $buildinfo" \
+    same_sums "$scratch/incomplete"
+refuses "the 64-bit exe first" "$scratch/win64.exe is not the release's 32-bit scroller.exe" released_exes "$scratch/win64.exe" "${@:2}"
+refuses "the 64-bit exe last" "$scratch/win64.exe is not the release's 32-bit scroller.exe" released_exes "${@:2}" "$scratch/win64.exe"
+refuses "no exe" "no exe given to compare with the release's 32-bit scroller.exe" released_exes
 
 echo "== The release of one preset made again from its source tarball, elsewhere, later, with no git, and signed"
 # A throwaway signing key, in a key ring of the test's own, with no passphrase; and two it cannot
@@ -164,7 +147,7 @@ keys=("$(fingerprint release-test@example.org)" "$(fingerprint locked@example.or
 releases_tmp=$scratch/releases-tmp
 mkdir "$releases_tmp"
 left_nothing() { # WHAT
-    [ -z "$(ls -A "$releases_tmp")" ] || { echo "FAIL: $1 left in the temporary directory: $(ls -A "$releases_tmp")"; exit 1; }
+    [ -z "$(ls -A "$releases_tmp")" ] || fail "$1 left in the temporary directory: $(ls -A "$releases_tmp")"
 }
 sleep 2
 mkdir -p "$second"
@@ -172,10 +155,10 @@ tar -xzf "$source_tarball" -C "$second" --strip-components=1
 (cd "$second" && TMPDIR=$releases_tmp SCROLLER_SIGNING_KEY=${keys[0]} scripts/release.sh windows-x64)
 left_nothing "the release from the source tarball"
 diff <(grep -e '-win64[.]zip$' -e '[.]buildinfo$' -e "  $(basename "$source_tarball")\$" "$release/SHA256SUMS") "$second/dist/SHA256SUMS" ||
-    { echo "FAIL: the release from the source tarball differs from the one from the checkout"; exit 1; }
+    fail "the release from the source tarball differs from the one from the checkout"
 gpg --export "${keys[0]}" >"$scratch/key.gpg"
 gpgv --keyring "$scratch/key.gpg" "$second/dist/SHA256SUMS.asc" "$second/dist/SHA256SUMS" ||
-    { echo "FAIL: SHA256SUMS.asc is not a good signature of SHA256SUMS by the release's key"; exit 1; }
+    fail "SHA256SUMS.asc is not a good signature of SHA256SUMS by the release's key"
 
 echo "== A key that cannot sign stops the release with one line, and leaves no dist/"
 for unusable in 0123456789ABCDEF0123456789ABCDEF01234567 "${keys[@]:1}"; do
@@ -183,14 +166,14 @@ for unusable in 0123456789ABCDEF0123456789ABCDEF01234567 "${keys[@]:1}"; do
     cp -r "$second" "$scratch/unusable"
     rm -rf "$scratch/unusable/dist"
     if (cd "$scratch/unusable" && TMPDIR=$releases_tmp SCROLLER_SIGNING_KEY=$unusable scripts/release.sh >/dev/null 2>"$scratch/said"); then
-        echo "FAIL: the release went on with the key $unusable"; exit 1
+        fail "the release went on with the key $unusable"
     fi
     cat "$scratch/said"
-    [ "$(wc -l <"$scratch/said")" = 1 ] || { echo "FAIL: more than one line for the key $unusable"; exit 1; }
+    [ "$(wc -l <"$scratch/said")" = 1 ] || fail "more than one line for the key $unusable"
     # Said by the key's probe, before anything is made, not by the signing at the end.
     grep -q "^scripts/release.sh: cannot sign with the key $unusable: " "$scratch/said" ||
-        { echo "FAIL: the key $unusable was not refused before the release was made"; exit 1; }
-    [ ! -e "$scratch/unusable/dist" ] || { echo "FAIL: a dist/ was left with the key $unusable"; exit 1; }
+        fail "the key $unusable was not refused before the release was made"
+    [ ! -e "$scratch/unusable/dist" ] || fail "a dist/ was left with the key $unusable"
     left_nothing "the release refused the key $unusable"
 done
 
@@ -212,21 +195,21 @@ for _ in $(seq 600); do
     [ ! -d "$building" ] || break
     sleep 0.1
 done
-[ -d "$building" ] || { echo "FAIL: the release made no $building (its builds, in build/release.tmp) within 60 s"; exit 1; }
+[ -d "$building" ] || fail "the release made no $building (its builds, in build/release.tmp) within 60 s"
 kill -KILL -- "-$killed"
 wait "$killed" || true
 left_nothing "a release killed in the middle of its builds"
 # (One preset is enough to reach the signing at the end.)
 if (cd "$scratch/unusable" && TMPDIR=$releases_tmp PATH=$scratch/bin:$PATH SCROLLER_SIGNING_KEY=${keys[0]} scripts/release.sh windows-x64 \
     >/dev/null 2>"$scratch/said"); then
-    echo "FAIL: the release went on without its signature"; exit 1
+    fail "the release went on without its signature"
 fi
 cat "$scratch/said"
-[ -e "$scratch/signed-once" ] || { echo "FAIL: the release stopped before its key was probed"; exit 1; }
+[ -e "$scratch/signed-once" ] || fail "the release stopped before its key was probed"
 [[ $(wc -l <"$scratch/said") == 1 && $(cat "$scratch/said") == "scripts/release.sh: signing SHA256SUMS failed"* ]] ||
-    { echo "FAIL: not one line naming the signing"; exit 1; }
-[ ! -e "$scratch/unusable/dist" ] || { echo "FAIL: a dist/ was left by a release that could not sign"; exit 1; }
+    fail "not one line naming the signing"
+[ ! -e "$scratch/unusable/dist" ] || fail "a dist/ was left by a release that could not sign"
 left_nothing "the release that could not sign"
-[ ! -e "$scratch/unusable/build/release.tmp" ] || { echo "FAIL: the release left build/release.tmp, or kept what a killed one left"; exit 1; }
+[ ! -e "$scratch/unusable/build/release.tmp" ] || fail "the release left build/release.tmp, or kept what a killed one left"
 
 echo "ok: $(sed -n '$=' "$release/SHA256SUMS") files and SHA256SUMS, the same from git, with reprotest's variations, on another machine and, for one preset, from its tarball: $(sed 's/^[0-9a-f]*  //' "$release/SHA256SUMS" | paste -s -d ' ')"
