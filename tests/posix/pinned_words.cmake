@@ -1,6 +1,7 @@
 # The words themselves: the SHA-256 of all the scroller writes in a whole run, sped up by
-# libfaketime, must be the one tests/figures pins. Every other test builds what it expects from the
-# text, so a changed word shows only here.
+# libfaketime, must be the one tests/figures pins. The C++ tests build what they expect from the
+# text, and cannot see a changed word; the runs table (runs_test.sh) pins it too, in each of its
+# runs, but needs Python, which a build may lack where this needs libfaketime alone.
 # Usage: cmake -D SCROLLER=... -D LIBFAKETIME=... -D SPEEDUP=... -D SHA256=... -P pinned_words.cmake
 set(stream ${CMAKE_CURRENT_BINARY_DIR}/pinned-words.out)
 execute_process(COMMAND ${CMAKE_COMMAND} -E env LD_PRELOAD=${LIBFAKETIME} "FAKETIME=+0 x${SPEEDUP}" ${SCROLLER}
