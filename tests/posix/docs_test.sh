@@ -1,15 +1,19 @@
 #!/bin/sh
-# Checks the figures the documents state. Those of tests/figures against what the real scroller
-# does: a sped-up run into a file with its writes traced (its bytes, frames, widest frame, the
-# column its last frame leaves the cursor in, block size and exit status) and runs into a full disk
-# and into a pipe without a reader, SIGPIPE ignored (their statuses); and the figures tests/figures
-# works out from others (the show's length in seconds and in words, the narrowest console) against
-# those. Then each figure README.md and CONTRIBUTING.md mark, <!-- figure NAME --> just before it,
-# against the figure NAME of tests/figures (or `version`, the release's), and that they state no
-# number with a unit unmarked; the manual page and the Windows zips' README.txt are made from
-# tests/figures (cmake/figures.cmake), and their sources write no figure as a plain number. The
-# error lines the program writes, as README.md and the manual page give them; the release's files
-# the README names, of this version; and the README's length, 150 lines at most.
+# Checks what the documents say. First the README: its length, 120 lines at most; its install
+# table, a row for each platform of the platform table (scripts/platforms.sh) with its processor,
+# cpu and kinds of file, each kind with its bullet naming its files (tests/support.sh,
+# install_table and readme_files), and no file named for one version, so that neither a new
+# version nor another platform leaves it stale unseen. Then each figure README.md and
+# CONTRIBUTING.md mark, <!-- figure NAME --> right before it on its line, against the figure NAME of
+# tests/figures, and that they state no number with a unit unmarked; the manual page and the
+# Windows zips' README.txt are made from tests/figures (cmake/figures.cmake), and their sources
+# write no figure as a plain number. Then the figures of tests/figures against what the real
+# scroller does: a sped-up run into a file with its writes traced (its bytes, frames, widest frame,
+# the column its last frame leaves the cursor in, block size and exit status) and runs into a full
+# disk and into a pipe without a reader, SIGPIPE ignored (their statuses); and the figures
+# tests/figures works out from others (the show's length in seconds and in words, the narrowest
+# console) against those. Last, the error lines the program writes, as README.md and the manual
+# page give them. The documents' own checks come first, and fail within a second.
 # Usage: docs_test.sh VERSION README CONTRIBUTING MANUAL_SOURCE WINDOWS_README_SOURCE MANUAL SCROLLER
 #        LIBFAKETIME STRACE
 set -eu
@@ -26,84 +30,70 @@ expect() {
     echo "ok: $1: $3"
 }
 
-# strace passes the speed-up on to the scroller alone, whose architecture may not be its own.
-done_status=0
-ends_within 20 "the scroller under strace" "$strace" -qq -e trace=write -e signal=none -o "$scratch/trace" \
-    -E LD_PRELOAD="$libfaketime" -E FAKETIME="+0 x$speedup" "$scroller" >"$scratch/out" || done_status=$?
-sed -n 's/^write(1, .* = \([0-9]*\)$/\1/p' "$scratch/trace" >"$scratch/writes"
-expect "the bytes of a whole run" "$(wc -c <"$scratch/out")" "$bytes"
-expect "its frames, one a character" "$(tr -cd '\r' <"$scratch/out" | wc -c)" "$characters"
-expect "its widest frame, the window" "$(tr '\r' '\n' <"$scratch/out" | awk 'length > widest { widest = length } END { print widest + 0 }')" "$window"
-expect "the column after its last frame, where the cursor ends" "$(tr '\r' '\n' <"$scratch/out" | tail -n 1 | awk '{ print length + 1 }')" "$end_column"
-expect "the size of its writes but the last" "$(sed '$d' "$scratch/writes" | sort -u)" "$block"
-expect "its exit status" "$done_status" "$exit_written"
-
-# Into a full disk, and into a pipe whose reader has gone with SIGPIPE ignored: a named pipe that
-# `true` opens, which the scroller's open waits for, and closes.
-full_status=0
-sped_up "the scroller into /dev/full" "$libfaketime" "$scroller" >/dev/full 2>"$scratch/full" || full_status=$?
-mkfifo "$scratch/fifo"
-true <"$scratch/fifo" &
-pipe_status=0
-trap '' PIPE # for the scroller, which inherits it
-sped_up "the scroller into a closed pipe" "$libfaketime" "$scroller" >"$scratch/fifo" 2>"$scratch/pipe" || pipe_status=$?
-trap - PIPE
-expect "the exit status into a full disk" "$full_status" "$exit_failed"
-expect "the exit status into a closed pipe" "$pipe_status" "$exit_failed"
-
-# The figures worked out from others: the show's length, in seconds and in words (its whole and
-# half minutes, spelled out, and "a little over" them unless it is exactly that), and the narrowest
-# console.
-expect "the show's length in seconds, from the characters and the pause" "$(awk "BEGIN { print $characters * $pause_ms / 1000 }")" "$show_s"
-numbers='one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen seventeen eighteen nineteen twenty'
-halves=$((characters * pause_ms / 30000))
-whole=$((halves / 2))
-if [ "$whole" -lt 1 ] || [ "$whole" -gt 20 ]; then fail "no words here for a show of $show_s s"; fi
-in_words=$(echo "$numbers" | cut -d ' ' -f "$whole")
-if [ $((halves % 2)) -eq 1 ]; then
-    in_words="$in_words and a half minutes"
-elif [ "$whole" -eq 1 ]; then
-    in_words="$in_words minute"
-else
-    in_words="$in_words minutes"
-fi
-[ $((halves * 30000)) -eq $((characters * pause_ms)) ] || in_words="a little over $in_words"
-expect "the show's length in words, from the characters and the pause" "$in_words" "$show_words"
-expect "the narrowest console, one column more than the window" "$((window + 1))" "$narrowest_console"
+# A README read in one sitting.
+[ "$(wc -l <"$readme")" -le 120 ] || fail "README.md has $(wc -l <"$readme") lines, more than 120"
+# Its install table is the platform table, row for row: a row that the platforms lack or give
+# otherwise, or a platform without its row, fails naming the line to change and how.
+platforms=$("$tests/../scripts/platforms.sh" | cut -d ' ' -f 1-4)
+install_table "$readme" >"$scratch/table"
+[ -s "$scratch/table" ] || fail "README.md has no install table headed | platform | \`<processor>\` | \`<cpu>\` | files |"
+row() { printf '| `%s` | `%s` | `%s` | %s |' "$1" "$2" "$3" "$(echo "$4" | sed 's/,/, /g')"; }
+seen=' '
+while read -r line platform processor cpu ships; do
+    wanted=$(printf '%s\n' "$platforms" | awk -v platform="$platform" '$1 == platform')
+    [ -n "$wanted" ] || fail "README.md, line $line: a row for $platform, which platforms does not name: remove the line"
+    case $seen in *" $platform "*) fail "README.md, line $line: a second row for $platform: remove the line" ;; esac
+    seen="$seen$platform "
+    # shellcheck disable=SC2086 # its four words
+    [ "$platform $processor $cpu $ships" = "$wanted" ] ||
+        fail "README.md, line $line: $(row "$platform" "$processor" "$cpu" "$ships"), where platforms gives $(row $wanted): make it that"
+done <"$scratch/table"
+after=$(($(head -n 1 "$scratch/table" | cut -d ' ' -f 1) - 1)) # the rule under the table's header
+while read -r platform processor cpu ships; do
+    line=$(awk -v platform="$platform" '$2 == platform { print $1 }' "$scratch/table")
+    [ -n "$line" ] || fail "README.md's install table has no row for $platform: add $(row "$platform" "$processor" "$cpu" "$ships") after line $after"
+    after=$line
+done <<EOF
+$platforms
+EOF
+# Every kind of file a row names has its bullet; no file is named for one version.
+readme_files "$readme" "$version" >/dev/null
+fixed=$(grep -n -o 'scroller[-_][0-9][0-9A-Za-z._-]*[.]\(deb\|rpm\|tar[.]gz\|zip\|buildinfo\)' "$readme" | head -n 1) || true
+[ -z "$fixed" ] || fail "README.md, line ${fixed%%:*}: ${fixed#*:}, a file of one version: name it as its bullet does, <version> for the version, or with a * there"
+echo "ok: README.md: $(wc -l <"$readme") lines; its install table, a row for each of $(printf '%s\n' "$platforms" | wc -l) platforms as platforms gives it, and each kind of file named by a pattern"
 
 # grouped DOCUMENT: every number DOCUMENT writes with commas has them every three digits.
 grouped() {
     badly=$(grep -o '[0-9][0-9,]*,[0-9,]*[0-9]' "$1" | grep -v '^[0-9]\{1,3\}\(,[0-9]\{3\}\)*$' | head -n 1) || true
     [ -z "$badly" ] || fail "$(basename "$1") writes $badly, not grouped by three"
 }
-# marked DOCUMENT: each figure DOCUMENT marks is the one tests/figures names, a number (one of five
+# marked DOCUMENT: each figure DOCUMENT marks is the one tests/figures names, a number (one of four
 # digits or more with its thousands' commas), a text word for word; it marks one at least, and each
-# mark is <!-- figure NAME --> exactly (one in backquotes is prose about marks). The document is
-# read as one line, so that a figure may follow its mark on the next.
+# mark is <!-- figure NAME --> exactly (one in backquotes is prose about marks), right before its
+# figure on the same line (or a backquote and at most a few characters before it, as in
+# `Sleep(100)`), so that no mark ends a line a reader reads on.
 marked() {
     grouped "$1"
     malformed=$(tr '\n' ' ' <"$1" | grep -o '`\{0,1\}<!--[[:space:]]*figure[^>]*>' | grep -v '^`\|^<!-- figure [a-z0-9_]* -->$' | head -n 1) || true
     [ -z "$malformed" ] || fail "$(basename "$1") has a mark \"$malformed\", not <!-- figure NAME -->"
-    tr '\n' ' ' <"$1" | grep -o '<!-- figure [a-z0-9_]* --> *[^<]*' | sed 's/^<!-- figure \([a-z0-9_]*\) --> *`\{0,1\}/\1 /' >"$scratch/marked"
+    apart=$(grep -n -o '<!-- figure [a-z0-9_]* -->\([[:space:]].*\)\{0,1\}$' "$1" | head -n 1) || true
+    [ -z "$apart" ] || fail "$(basename "$1"), line ${apart%%:*}: the mark $(echo "${apart#*:}" | cut -d '>' -f 1)> is not right before its figure: write the figure just after it, on its line"
+    grep -n -o '<!-- figure [a-z0-9_]* -->[^<]*' "$1" | sed 's/^\([0-9]*\):<!-- figure \([a-z0-9_]*\) -->`\{0,1\}/\1 \2 /' >"$scratch/marked"
     [ -s "$scratch/marked" ] || fail "$(basename "$1") marks no figure"
-    while read -r name stated; do
-        if [ "$name" = version ]; then
-            expected=$version
-        else
-            grep -q "^$name=" "$tests/figures" || fail "$(basename "$1") marks $name, which tests/figures does not give"
-            eval "expected=\$$name"
-        fi
+    while read -r line name stated; do
+        grep -q "^$name=" "$tests/figures" || fail "$(basename "$1"), line $line: marks $name, which tests/figures does not give"
+        eval "expected=\$$name"
         case $expected in
         *[!0-9.]*) stated=$(printf '%s' "$stated" | cut -c "1-${#expected}") ;; # a text
         *)
             stated=$(printf '%s' "$stated" | grep -o '^[^0-9]\{0,8\}[0-9][0-9,.]*' | sed 's/^[^0-9]*//; s/[.,]$//')
-            ! printf '%s' "$stated" | grep -q '^[0-9]\{5,\}' ||
-                fail "$(basename "$1") writes $stated for $name without its thousands' commas, expected them every three digits"
+            ! printf '%s' "$stated" | grep -q '^[0-9]\{4,\}' ||
+                fail "$(basename "$1"), line $line: writes $stated for $name without its thousands' commas, expected them every three digits"
             stated=$(printf '%s' "$stated" | tr -d ,) ;;
         esac
-        [ "$stated" = "$expected" ] || fail "$(basename "$1") says $stated for $name, not $expected"
+        [ "$stated" = "$expected" ] || fail "$(basename "$1"), line $line: says $stated for $name, not $expected"
     done <"$scratch/marked"
-    echo "ok: $(basename "$1"): $(wc -l <"$scratch/marked") figures, each as tests/figures gives it"
+    echo "ok: $(basename "$1"): $(wc -l <"$scratch/marked") figures, each as tests/figures gives it, right after its mark"
 }
 marked "$readme"
 marked "$contributing"
@@ -162,6 +152,51 @@ made "$windows_readme_source"
 grouped "$manual"
 echo "ok: the manual page: no figure left unmade, its numbers grouped by three"
 
+# strace passes the speed-up on to the scroller alone, whose architecture may not be its own.
+done_status=0
+ends_within 20 "the scroller under strace" "$strace" -qq -e trace=write -e signal=none -o "$scratch/trace" \
+    -E LD_PRELOAD="$libfaketime" -E FAKETIME="+0 x$speedup" "$scroller" >"$scratch/out" || done_status=$?
+sed -n 's/^write(1, .* = \([0-9]*\)$/\1/p' "$scratch/trace" >"$scratch/writes"
+expect "the bytes of a whole run" "$(wc -c <"$scratch/out")" "$bytes"
+expect "its frames, one a character" "$(tr -cd '\r' <"$scratch/out" | wc -c)" "$characters"
+expect "its widest frame, the window" "$(tr '\r' '\n' <"$scratch/out" | awk 'length > widest { widest = length } END { print widest + 0 }')" "$window"
+expect "the column after its last frame, where the cursor ends" "$(tr '\r' '\n' <"$scratch/out" | tail -n 1 | awk '{ print length + 1 }')" "$end_column"
+expect "the size of its writes but the last" "$(sed '$d' "$scratch/writes" | sort -u)" "$block"
+expect "its exit status" "$done_status" "$exit_written"
+
+# Into a full disk, and into a pipe whose reader has gone with SIGPIPE ignored: a named pipe that
+# `true` opens, which the scroller's open waits for, and closes.
+full_status=0
+sped_up "the scroller into /dev/full" "$libfaketime" "$scroller" >/dev/full 2>"$scratch/full" || full_status=$?
+mkfifo "$scratch/fifo"
+true <"$scratch/fifo" &
+pipe_status=0
+trap '' PIPE # for the scroller, which inherits it
+sped_up "the scroller into a closed pipe" "$libfaketime" "$scroller" >"$scratch/fifo" 2>"$scratch/pipe" || pipe_status=$?
+trap - PIPE
+expect "the exit status into a full disk" "$full_status" "$exit_failed"
+expect "the exit status into a closed pipe" "$pipe_status" "$exit_failed"
+
+# The figures worked out from others: the show's length, in seconds and in words (its whole and
+# half minutes, spelled out, and "a little over" them unless it is exactly that), and the narrowest
+# console.
+expect "the show's length in seconds, from the characters and the pause" "$(awk "BEGIN { print $characters * $pause_ms / 1000 }")" "$show_s"
+numbers='one two three four five six seven eight nine ten eleven twelve thirteen fourteen fifteen sixteen seventeen eighteen nineteen twenty'
+halves=$((characters * pause_ms / 30000))
+whole=$((halves / 2))
+if [ "$whole" -lt 1 ] || [ "$whole" -gt 20 ]; then fail "no words here for a show of $show_s s"; fi
+in_words=$(echo "$numbers" | cut -d ' ' -f "$whole")
+if [ $((halves % 2)) -eq 1 ]; then
+    in_words="$in_words and a half minutes"
+elif [ "$whole" -eq 1 ]; then
+    in_words="$in_words minute"
+else
+    in_words="$in_words minutes"
+fi
+[ $((halves * 30000)) -eq $((characters * pause_ms)) ] || in_words="a little over $in_words"
+expect "the show's length in words, from the characters and the pause" "$in_words" "$show_words"
+expect "the narrowest console, one column more than the window" "$((window + 1))" "$narrowest_console"
+
 # says DOCUMENT LINE: DOCUMENT holds LINE, as the program writes it (which must have written one).
 says() {
     [ -n "$2" ] || fail "the program wrote no line for $(basename "$1") to say"
@@ -173,18 +208,3 @@ for document in "$readme" "$manual"; do
     says "$document" "$(cat "$scratch/pipe")"
 done
 
-# A README read in one sitting.
-[ "$(wc -l <"$readme")" -le 150 ] || fail "README.md has $(wc -l <"$readme") lines, more than 150"
-# The release's files the README's table names (scripts/release.sh makes them; tests/release_test.sh
-# checks that it makes exactly these) carry this version.
-names=$(grep -o 'scroller[-_][0-9][0-9A-Za-z._<>-]*[.]\(deb\|rpm\|tar[.]gz\|zip\|buildinfo\)' "$readme" | sort -u)
-for kind in '_.*[.]deb' '-.*-1[.].*[.]rpm' '-.*-linux-.*[.]tar[.]gz' '-.*[.]zip' '-[0-9.]*[.]tar[.]gz' '-[0-9.]*[.]buildinfo'; do
-    echo "$names" | grep -q "^scroller$kind\$" || fail "the README names no scroller$kind, only $names"
-done
-for name in $names; do
-    case $name in
-    scroller_"$version"_*.deb | scroller-"$version"-* | scroller-"$version".tar.gz | scroller-"$version".buildinfo) ;;
-    *) fail "the README names $name, not of version $version" ;;
-    esac
-done
-echo "ok: README.md: the release's files, all of version $version"
