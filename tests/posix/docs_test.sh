@@ -37,6 +37,7 @@ expect() {
 platforms=$("$tests/../scripts/platforms.sh" | cut -d ' ' -f 1-4)
 install_table "$readme" >"$scratch/table"
 [ -s "$scratch/table" ] || fail "README.md has no install table headed | platform | \`<processor>\` | \`<cpu>\` | files |"
+# shellcheck disable=SC2016 # Markdown's backquotes
 row() { printf '| `%s` | `%s` | `%s` | %s |' "$1" "$2" "$3" "$(echo "$4" | sed 's/,/, /g')"; }
 seen=' '
 while read -r line platform processor cpu ships; do
@@ -82,7 +83,7 @@ marked() {
     [ -s "$scratch/marked" ] || fail "$(basename "$1") marks no figure"
     while read -r line name stated; do
         grep -q "^$name=" "$tests/figures" || fail "$(basename "$1"), line $line: marks $name, which tests/figures does not give"
-        eval "expected=\$$name"
+        expected=$(sed -n "s/^$name=//p" "$tests/figures" | sed 's/^"\(.*\)"$/\1/') # a text is quoted for the shell
         case $expected in
         *[!0-9.]*) stated=$(printf '%s' "$stated" | cut -c "1-${#expected}") ;; # a text
         *)
@@ -123,8 +124,8 @@ unmarked() {
         phrases "(^|[^A-Za-z0-9_])columns? [0-9]+|$number$unit" >"$scratch/unmarked"
     while read -r phrase; do
         names=$(pinned_as "$phrase")
-        [ -z "$names" ] || fail "$(basename "$1") says \"$phrase\" unmarked, which tests/figures pins as $names: it should mark it, <!-- figure ${names%% *} --> just before the number"
-        fail "$(basename "$1") says \"$phrase\" unmarked: it should be a figure pinned in tests/figures and marked <!-- figure NAME --> just before it, or a measurement after its date"
+        [ -z "$names" ] || fail "$(basename "$1") says \"$phrase\" unmarked, which tests/figures pins as $names: it should mark it, <!-- figure ${names%% *} --> right before the number"
+        fail "$(basename "$1") says \"$phrase\" unmarked: it should be a figure pinned in tests/figures and marked <!-- figure NAME --> right before it, or a measurement after its date"
     done <"$scratch/unmarked"
     echo "ok: $(basename "$1"): no number with a unit but the figures it marks and the dated measurements"
 }
