@@ -179,8 +179,12 @@ wasi)
     install=$(grep -o "on Debian $version, \`apt install [^\`]*\`" README.md | cut -d '`' -f 2) ||
         fail "README.md names no runtime to install on Debian $version"
     command=$(block README.md readme-wasi)
-    tarball=$(grep -o 'scroller-[0-9.]*-wasm32-wasi[.]tar[.]gz' <<<"$command" | head -n 1)
-    [[ -f $here/debian-$version-dist/$tarball ]] || fail "README.md's WebAssembly command takes $tarball, which the release does not hold"
+    # The release's WebAssembly tarball, which the command's pattern (scroller-*-...) must match.
+    pattern=$(grep -o 'scroller-[^ ]*-wasm32-wasi[.]tar[.]gz' <<<"$command" | head -n 1)
+    tarball=$(cd "$here/debian-$version-dist" && echo scroller-*-wasm32-wasi.tar.gz)
+    # shellcheck disable=SC2053 # a pattern, on purpose
+    [[ -n $pattern && -f $here/debian-$version-dist/$tarball && $tarball == $pattern ]] ||
+        fail "README.md's WebAssembly command takes ${pattern:-no tarball}, and the release holds $tarball"
     step "the package lists" root "apt update"
     step "README.md's runtime for Debian $version" root "$install"
     step "the WebAssembly runs' tools" root "apt-get install --no-install-recommends libfaketime python3-minimal"

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks the files of a release as users get them, against the sources they were made from:
 # - it holds a source tarball and, for each platform of the table (platforms), the files it ships,
-#   under its names, which are the files README.md names and SHA256SUMS sums, each whole; every
-#   archive gives its files to user and group 0 (the source tarball naming neither), and dates them,
-#   and its manual page, at the date of doc/changelog's top entry; every file is named for that
+#   under its names, which are the files README.md's install table describes and SHA256SUMS sums,
+#   each whole; every archive gives its files to user and group 0 (the source tarball naming
+#   neither), and dates them, and its manual page, at the date of doc/changelog's top entry; every
+#   file is named for that
 #   entry's version, and so are the packages and the folders the archives hold; the .debs carry
 #   doc/changelog, the RPM packages its top entry (version, date, items), and both the license of
 #   LICENSE and the maintainer who signed that entry;
@@ -73,11 +74,12 @@ ships_the_platforms_files() # DIR
 {
     [ "$(released "$1")" = "$expected" ] || fail "the release is $(differs "$expected" "$(released "$1")"), as the platforms ship"
 }
-# The files the README names, in its install table and its commands.
+# The files the README describes: for each row of its install table, the kinds of file it names
+# there, by the patterns of their bullets, for this version (tests/support.sh, readme_files).
 ships_the_readmes_files() # DIR
 {
     local named
-    named=$(grep -o 'scroller[-_][0-9][0-9A-Za-z._-]*[.]\(deb\|rpm\|tar[.]gz\|zip\|buildinfo\)' "$source/README.md" | LC_ALL=C sort -u)
+    named=$(readme_files "$source/README.md" "$version")
     [ "$(released "$1")" = "$named" ] || fail "the release is $(differs "$named" "$(released "$1")"), as README.md names its files"
 }
 # SHA256SUMS lists every other file, and sha256sum --check finds each one whole.

@@ -158,3 +158,61 @@ libfaketime() {
     done
     fail "no libfaketime for $1 (scripts/build-root.list says where the build root takes it)"
 }
+
+# install_table README: the rows of README's install table, the one headed
+# | platform | `<processor>` | `<cpu>` | files |, one a line, as the number of its line and then the
+# first four words of the platform table (scripts/platforms.sh): platform, processor, cpu and ships
+# ("deb,rpm,tgz"). It prints nothing where README has no such table.
+install_table() {
+    awk -F '|' '
+        /^\| *platform *\| *`<processor>` *\| *`<cpu>` *\| *files *\| *$/ { table = 1; next }
+        table && /^\|[-| ]*\| *$/ { next }
+        table && /^\|/ { for (i = 2; i <= 5; i++) gsub(/[` ]/, "", $i); print NR, $2, $3, $4, $5; next }
+        table { exit }' "$1"
+}
+
+# readme_files README VERSION: the release's files README describes, for VERSION, one a line,
+# sorted: for each row of its install table, each kind of file it names there, by the name its
+# system's bullet of that kind gives (- Linux deb, `scroller_<version>_<processor>.deb`: ...), with
+# the row's <processor> and <cpu>; and each name the bullet "- Any platform: ..." gives. The test
+# fails, naming the line, at a kind of file no bullet names.
+readme_files() {
+    readme_files_said=$(
+        install_table "$1" | awk -v version="$2" '
+            function take(text) {
+                if (match(text, /^- (Linux|Windows|WASI) (deb|rpm|tgz|zip), `[^`]*`/)) {
+                    split(substr(text, 3, RLENGTH - 2), words, /[ ,`]+/)
+                    named[tolower(words[1]) " " words[2]] = words[3]
+                } else if (text ~ /^- Any platform:/)
+                    while (match(text, /`scroller[-_]<version>[^`]*`/)) {
+                        any[++anys] = substr(text, RSTART + 1, RLENGTH - 2)
+                        text = substr(text, RSTART + RLENGTH)
+                    }
+            }
+            FILENAME == "-" { line[++rows] = $1; platform[rows] = $2; processor[rows] = $3; cpu[rows] = $4; ships[rows] = $5; next }
+            bullet != "" && /^  / { sub(/^ +/, " "); bullet = bullet $0; next }
+            bullet != "" { take(bullet); bullet = "" }
+            /^- / { bullet = $0 }
+            END {
+                if (bullet != "") take(bullet)
+                for (i = 1; i <= rows; i++) {
+                    os = substr(platform[i], 1, index(platform[i], "-") - 1)
+                    count = split(ships[i], kinds, ",")
+                    for (k = 1; k <= count; k++) {
+                        name = named[os " " kinds[k]]
+                        if (name == "") {
+                            printf "README.md, line %d: %s ships %s, and no bullet \"- %s %s, `scroller...`: ...\" names that file\n", line[i], platform[i], kinds[k], os == "wasi" ? "WASI" : toupper(substr(os, 1, 1)) substr(os, 2), kinds[k]
+                            exit 1
+                        }
+                        gsub(/<processor>/, processor[i], name)
+                        gsub(/<cpu>/, cpu[i], name)
+                        names = names name "\n"
+                    }
+                }
+                for (i = 1; i <= anys; i++) names = names any[i] "\n"
+                gsub(/<version>/, version, names)
+                printf "%s", names
+            }' - "$1"
+    ) || fail "$readme_files_said"
+    printf '%s\n' "$readme_files_said" | LC_ALL=C sort -u
+}

@@ -1,15 +1,19 @@
 #!/bin/sh
-# Checks the figures the documents state. Those of tests/figures against what the real scroller
-# does: a sped-up run into a file with its writes traced (its bytes, frames, widest frame, the
-# column its last frame leaves the cursor in, block size and exit status) and runs into a full disk
-# and into a pipe without a reader, SIGPIPE ignored (their statuses); and the figures tests/figures
-# works out from others (the show's length in seconds and in words, the narrowest console) against
-# those. Then each figure README.md and CONTRIBUTING.md mark, <!-- figure NAME --> just before it,
-# against the figure NAME of tests/figures (or `version`, the release's), and that they state no
-# number with a unit unmarked; the manual page and the Windows zips' README.txt are made from
-# tests/figures (cmake/figures.cmake), and their sources write no figure as a plain number. The
-# error lines the program writes, as README.md and the manual page give them; the release's files
-# the README names, of this version; and the README's length, 150 lines at most.
+# Checks what the documents say. First the README: its length, 120 lines at most; its install
+# table, a row for each platform of the platform table (scripts/platforms.sh) with its processor,
+# cpu and kinds of file, each kind with its bullet naming its files (tests/support.sh,
+# install_table and readme_files), and no file named for one version, so that neither a new
+# version nor another platform leaves it stale unseen. Then each figure README.md and
+# CONTRIBUTING.md mark, <!-- figure NAME --> right before it on its line, against the figure NAME of
+# tests/figures, and that they state no number with a unit unmarked; the manual page and the
+# Windows zips' README.txt are made from tests/figures (cmake/figures.cmake), and their sources
+# write no figure as a plain number. Then the figures of tests/figures against what the real
+# scroller does: a sped-up run into a file with its writes traced (its bytes, frames, widest frame,
+# the column its last frame leaves the cursor in, block size and exit status) and runs into a full
+# disk and into a pipe without a reader, SIGPIPE ignored (their statuses); and the figures
+# tests/figures works out from others (the show's length in seconds and in words, the narrowest
+# console) against those. Last, the error lines the program writes, as README.md and the manual
+# page give them. The documents' own checks come first, and fail within a second.
 # Usage: docs_test.sh VERSION README CONTRIBUTING MANUAL_SOURCE WINDOWS_README_SOURCE MANUAL SCROLLER
 #        LIBFAKETIME STRACE
 set -eu
@@ -25,6 +29,129 @@ expect() {
     [ "$2" = "$3" ] || fail "$1: $2, not $3 as tests/figures says"
     echo "ok: $1: $3"
 }
+
+# A README read in one sitting.
+[ "$(wc -l <"$readme")" -le 120 ] || fail "README.md has $(wc -l <"$readme") lines, more than 120"
+# Its install table is the platform table, row for row: a row that the platforms lack or give
+# otherwise, or a platform without its row, fails naming the line to change and how.
+platforms=$("$tests/../scripts/platforms.sh" | cut -d ' ' -f 1-4)
+install_table "$readme" >"$scratch/table"
+[ -s "$scratch/table" ] || fail "README.md has no install table headed | platform | \`<processor>\` | \`<cpu>\` | files |"
+# shellcheck disable=SC2016 # Markdown's backquotes
+row() { printf '| `%s` | `%s` | `%s` | %s |' "$1" "$2" "$3" "$(echo "$4" | sed 's/,/, /g')"; }
+seen=' '
+while read -r line platform processor cpu ships; do
+    wanted=$(printf '%s\n' "$platforms" | awk -v platform="$platform" '$1 == platform')
+    [ -n "$wanted" ] || fail "README.md, line $line: a row for $platform, which platforms does not name: remove the line"
+    case $seen in *" $platform "*) fail "README.md, line $line: a second row for $platform: remove the line" ;; esac
+    seen="$seen$platform "
+    # shellcheck disable=SC2086 # its four words
+    [ "$platform $processor $cpu $ships" = "$wanted" ] ||
+        fail "README.md, line $line: $(row "$platform" "$processor" "$cpu" "$ships"), where platforms gives $(row $wanted): make it that"
+done <"$scratch/table"
+after=$(($(head -n 1 "$scratch/table" | cut -d ' ' -f 1) - 1)) # the rule under the table's header
+while read -r platform processor cpu ships; do
+    line=$(awk -v platform="$platform" '$2 == platform { print $1 }' "$scratch/table")
+    [ -n "$line" ] || fail "README.md's install table has no row for $platform: add $(row "$platform" "$processor" "$cpu" "$ships") after line $after"
+    after=$line
+done <<EOF
+$platforms
+EOF
+# Every kind of file a row names has its bullet; no file is named for one version.
+readme_files "$readme" "$version" >/dev/null
+fixed=$(grep -n -o 'scroller[-_][0-9][0-9A-Za-z._-]*[.]\(deb\|rpm\|tar[.]gz\|zip\|buildinfo\)' "$readme" | head -n 1) || true
+[ -z "$fixed" ] || fail "README.md, line ${fixed%%:*}: ${fixed#*:}, a file of one version: name it as its bullet does, <version> for the version, or with a * there"
+echo "ok: README.md: $(wc -l <"$readme") lines; its install table, a row for each of $(printf '%s\n' "$platforms" | wc -l) platforms as platforms gives it, and each kind of file named by a pattern"
+
+# grouped DOCUMENT: every number DOCUMENT writes with commas has them every three digits.
+grouped() {
+    badly=$(grep -o '[0-9][0-9,]*,[0-9,]*[0-9]' "$1" | grep -v '^[0-9]\{1,3\}\(,[0-9]\{3\}\)*$' | head -n 1) || true
+    [ -z "$badly" ] || fail "$(basename "$1") writes $badly, not grouped by three"
+}
+# marked DOCUMENT: each figure DOCUMENT marks is the one tests/figures names, a number (one of four
+# digits or more with its thousands' commas), a text word for word; it marks one at least, and each
+# mark is <!-- figure NAME --> exactly (one in backquotes is prose about marks), right before its
+# figure on the same line (or a backquote and at most a few characters before it, as in
+# `Sleep(100)`), so that no mark ends a line a reader reads on.
+marked() {
+    grouped "$1"
+    malformed=$(tr '\n' ' ' <"$1" | grep -o '`\{0,1\}<!--[[:space:]]*figure[^>]*>' | grep -v '^`\|^<!-- figure [a-z0-9_]* -->$' | head -n 1) || true
+    [ -z "$malformed" ] || fail "$(basename "$1") has a mark \"$malformed\", not <!-- figure NAME -->"
+    apart=$(grep -n -o '<!-- figure [a-z0-9_]* -->\([[:space:]].*\)\{0,1\}$' "$1" | head -n 1) || true
+    [ -z "$apart" ] || fail "$(basename "$1"), line ${apart%%:*}: the mark $(echo "${apart#*:}" | cut -d '>' -f 1)> is not right before its figure: write the figure just after it, on its line"
+    grep -n -o '<!-- figure [a-z0-9_]* -->[^<]*' "$1" | sed 's/^\([0-9]*\):<!-- figure \([a-z0-9_]*\) -->`\{0,1\}/\1 \2 /' >"$scratch/marked"
+    [ -s "$scratch/marked" ] || fail "$(basename "$1") marks no figure"
+    while read -r line name stated; do
+        grep -q "^$name=" "$tests/figures" || fail "$(basename "$1"), line $line: marks $name, which tests/figures does not give"
+        expected=$(sed -n "s/^$name=//p" "$tests/figures" | sed 's/^"\(.*\)"$/\1/') # a text is quoted for the shell
+        case $expected in
+        *[!0-9.]*) stated=$(printf '%s' "$stated" | cut -c "1-${#expected}") ;; # a text
+        *)
+            stated=$(printf '%s' "$stated" | grep -o '^[^0-9]\{0,8\}[0-9][0-9,.]*' | sed 's/^[^0-9]*//; s/[.,]$//')
+            ! printf '%s' "$stated" | grep -q '^[0-9]\{4,\}' ||
+                fail "$(basename "$1"), line $line: writes $stated for $name without its thousands' commas, expected them every three digits"
+            stated=$(printf '%s' "$stated" | tr -d ,) ;;
+        esac
+        [ "$stated" = "$expected" ] || fail "$(basename "$1"), line $line: says $stated for $name, not $expected"
+    done <"$scratch/marked"
+    echo "ok: $(basename "$1"): $(wc -l <"$scratch/marked") figures, each as tests/figures gives it, right after its mark"
+}
+marked "$readme"
+marked "$contributing"
+
+# A number (grep -E), not part of a word or of another number, and one with a unit of time, of
+# size, of the text or of the screen, where a figure of the program would be.
+number='(^|[^A-Za-z0-9_.,])[0-9]+([.,][0-9]+)*'
+unit=' ?(ms|s|us|seconds?|minutes?|bytes?|characters?|columns?|steps?|frames?|blocks?|writes?|lines?|[KMG]i?B)\b'
+# phrases PATTERN: the phrases of standard input, read as one line, that PATTERN matches, one a line.
+phrases() {
+    tr '\n' ' ' | grep -oE "$1" | sed 's/^[^0-9A-Za-z]//'
+}
+# pinned_as PHRASE: the names tests/figures pins the number in PHRASE as, or nothing.
+pinned_as() {
+    awk -F = -v n="$(printf '%s' "$1" | grep -oE '[0-9]+([.,][0-9]+)*' | tr -d ,)" \
+        '/^[a-z0-9_]+=/ && $2 == n { printf "%s%s", names, $1; names = " or " }' "$tests/figures"
+}
+# unmarked DOCUMENT: DOCUMENT states a number with a unit only as a figure it marks, or in what a
+# measurement reports on the day it ran: from its date (2026-12-14) to the end of its paragraph, and
+# of the table the paragraph introduces when it ends in a colon.
+unmarked() {
+    awk '/^[[:space:]]*$/ { if (!goes_on) dated = 0; goes_on = 0; print; next }
+         dated { goes_on = /:[[:space:]]*$/; next }
+         match($0, /[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]/) { print substr($0, 1, RSTART - 1); dated = 1; goes_on = /:[[:space:]]*$/; next }
+         { print }' "$1" |
+        sed 's/<!-- figure [a-z0-9_]* --> *`\{0,1\}[^0-9<]\{0,8\}[0-9][0-9,.]*//g' |
+        phrases "(^|[^A-Za-z0-9_])columns? [0-9]+|$number$unit" >"$scratch/unmarked"
+    while read -r phrase; do
+        names=$(pinned_as "$phrase")
+        [ -z "$names" ] || fail "$(basename "$1") says \"$phrase\" unmarked, which tests/figures pins as $names: it should mark it, <!-- figure ${names%% *} --> right before the number"
+        fail "$(basename "$1") says \"$phrase\" unmarked: it should be a figure pinned in tests/figures and marked <!-- figure NAME --> right before it, or a measurement after its date"
+    done <"$scratch/unmarked"
+    echo "ok: $(basename "$1"): no number with a unit but the figures it marks and the dated measurements"
+}
+unmarked "$readme"
+unmarked "$contributing"
+# made SOURCE: SOURCE, of a document made from tests/figures, writes its figures as @figure_NAME@
+# only: no number there is one of tests/figures, and none has a unit. The manual's section in its
+# header and the numbers of numbered steps are no figures.
+made() {
+    sed 's/@[A-Za-z_][A-Za-z0-9_]*@/ /g; /^[.]TH /d; s/^ *[0-9]\{1,\}[.] //' "$1" |
+        phrases "(^|[^A-Za-z0-9_])columns? [0-9]+|$number($unit)?" >"$scratch/plain"
+    while read -r phrase; do
+        names=$(pinned_as "$phrase")
+        [ -z "$names" ] || fail "$(basename "$1") says \"$phrase\", which tests/figures pins as $names: it should say @figure_${names%% *}@ there"
+        case $phrase in
+        *[!0-9.,]*) fail "$(basename "$1") says \"$phrase\", not made from tests/figures: it should say @figure_NAME@ there, with NAME's line in tests/figures" ;;
+        esac
+    done <"$scratch/plain"
+    echo "ok: $(basename "$1"): every figure made from tests/figures"
+}
+made "$manual_source"
+made "$windows_readme_source"
+# The manual page, made from tests/figures, names none it lacks and groups its numbers by three.
+! grep -q '@figure_' "$manual" || fail "the manual page has $(grep -o '@figure_[a-z0-9_]*' "$manual" | head -n 1) left in it"
+grouped "$manual"
+echo "ok: the manual page: no figure left unmade, its numbers grouped by three"
 
 # strace passes the speed-up on to the scroller alone, whose architecture may not be its own.
 done_status=0
@@ -71,97 +198,6 @@ fi
 expect "the show's length in words, from the characters and the pause" "$in_words" "$show_words"
 expect "the narrowest console, one column more than the window" "$((window + 1))" "$narrowest_console"
 
-# grouped DOCUMENT: every number DOCUMENT writes with commas has them every three digits.
-grouped() {
-    badly=$(grep -o '[0-9][0-9,]*,[0-9,]*[0-9]' "$1" | grep -v '^[0-9]\{1,3\}\(,[0-9]\{3\}\)*$' | head -n 1) || true
-    [ -z "$badly" ] || fail "$(basename "$1") writes $badly, not grouped by three"
-}
-# marked DOCUMENT: each figure DOCUMENT marks is the one tests/figures names, a number (one of five
-# digits or more with its thousands' commas), a text word for word; it marks one at least, and each
-# mark is <!-- figure NAME --> exactly (one in backquotes is prose about marks). The document is
-# read as one line, so that a figure may follow its mark on the next.
-marked() {
-    grouped "$1"
-    malformed=$(tr '\n' ' ' <"$1" | grep -o '`\{0,1\}<!--[[:space:]]*figure[^>]*>' | grep -v '^`\|^<!-- figure [a-z0-9_]* -->$' | head -n 1) || true
-    [ -z "$malformed" ] || fail "$(basename "$1") has a mark \"$malformed\", not <!-- figure NAME -->"
-    tr '\n' ' ' <"$1" | grep -o '<!-- figure [a-z0-9_]* --> *[^<]*' | sed 's/^<!-- figure \([a-z0-9_]*\) --> *`\{0,1\}/\1 /' >"$scratch/marked"
-    [ -s "$scratch/marked" ] || fail "$(basename "$1") marks no figure"
-    while read -r name stated; do
-        if [ "$name" = version ]; then
-            expected=$version
-        else
-            grep -q "^$name=" "$tests/figures" || fail "$(basename "$1") marks $name, which tests/figures does not give"
-            eval "expected=\$$name"
-        fi
-        case $expected in
-        *[!0-9.]*) stated=$(printf '%s' "$stated" | cut -c "1-${#expected}") ;; # a text
-        *)
-            stated=$(printf '%s' "$stated" | grep -o '^[^0-9]\{0,8\}[0-9][0-9,.]*' | sed 's/^[^0-9]*//; s/[.,]$//')
-            ! printf '%s' "$stated" | grep -q '^[0-9]\{5,\}' ||
-                fail "$(basename "$1") writes $stated for $name without its thousands' commas, expected them every three digits"
-            stated=$(printf '%s' "$stated" | tr -d ,) ;;
-        esac
-        [ "$stated" = "$expected" ] || fail "$(basename "$1") says $stated for $name, not $expected"
-    done <"$scratch/marked"
-    echo "ok: $(basename "$1"): $(wc -l <"$scratch/marked") figures, each as tests/figures gives it"
-}
-marked "$readme"
-marked "$contributing"
-
-# A number (grep -E), not part of a word or of another number, and one with a unit of time, of
-# size, of the text or of the screen, where a figure of the program would be.
-number='(^|[^A-Za-z0-9_.,])[0-9]+([.,][0-9]+)*'
-unit=' ?(ms|s|us|seconds?|minutes?|bytes?|characters?|columns?|steps?|frames?|blocks?|writes?|lines?|[KMG]i?B)\b'
-# phrases PATTERN: the phrases of standard input, read as one line, that PATTERN matches, one a line.
-phrases() {
-    tr '\n' ' ' | grep -oE "$1" | sed 's/^[^0-9A-Za-z]//'
-}
-# pinned_as PHRASE: the names tests/figures pins the number in PHRASE as, or nothing.
-pinned_as() {
-    awk -F = -v n="$(printf '%s' "$1" | grep -oE '[0-9]+([.,][0-9]+)*' | tr -d ,)" \
-        '/^[a-z0-9_]+=/ && $2 == n { printf "%s%s", names, $1; names = " or " }' "$tests/figures"
-}
-# unmarked DOCUMENT: DOCUMENT states a number with a unit only as a figure it marks, or in what a
-# measurement reports on the day it ran: from its date (2026-12-14) to the end of its paragraph, and
-# of the table the paragraph introduces when it ends in a colon.
-unmarked() {
-    awk '/^[[:space:]]*$/ { if (!goes_on) dated = 0; goes_on = 0; print; next }
-         dated { goes_on = /:[[:space:]]*$/; next }
-         match($0, /[0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9]/) { print substr($0, 1, RSTART - 1); dated = 1; goes_on = /:[[:space:]]*$/; next }
-         { print }' "$1" |
-        sed 's/<!-- figure [a-z0-9_]* --> *`\{0,1\}[^0-9<]\{0,8\}[0-9][0-9,.]*//g' |
-        phrases "(^|[^A-Za-z0-9_])columns? [0-9]+|$number$unit" >"$scratch/unmarked"
-    while read -r phrase; do
-        names=$(pinned_as "$phrase")
-        [ -z "$names" ] || fail "$(basename "$1") says \"$phrase\" unmarked, which tests/figures pins as $names: it should mark it, <!-- figure ${names%% *} --> just before the number"
-        fail "$(basename "$1") says \"$phrase\" unmarked: it should be a figure pinned in tests/figures and marked <!-- figure NAME --> just before it, or a measurement after its date"
-    done <"$scratch/unmarked"
-    echo "ok: $(basename "$1"): no number with a unit but the figures it marks and the dated measurements"
-}
-unmarked "$readme"
-unmarked "$contributing"
-# made SOURCE: SOURCE, of a document made from tests/figures, writes its figures as @figure_NAME@
-# only: no number there is one of tests/figures, and none has a unit. The manual's section in its
-# header and the numbers of numbered steps are no figures.
-made() {
-    sed 's/@[A-Za-z_][A-Za-z0-9_]*@/ /g; /^[.]TH /d; s/^ *[0-9]\{1,\}[.] //' "$1" |
-        phrases "(^|[^A-Za-z0-9_])columns? [0-9]+|$number($unit)?" >"$scratch/plain"
-    while read -r phrase; do
-        names=$(pinned_as "$phrase")
-        [ -z "$names" ] || fail "$(basename "$1") says \"$phrase\", which tests/figures pins as $names: it should say @figure_${names%% *}@ there"
-        case $phrase in
-        *[!0-9.,]*) fail "$(basename "$1") says \"$phrase\", not made from tests/figures: it should say @figure_NAME@ there, with NAME's line in tests/figures" ;;
-        esac
-    done <"$scratch/plain"
-    echo "ok: $(basename "$1"): every figure made from tests/figures"
-}
-made "$manual_source"
-made "$windows_readme_source"
-# The manual page, made from tests/figures, names none it lacks and groups its numbers by three.
-! grep -q '@figure_' "$manual" || fail "the manual page has $(grep -o '@figure_[a-z0-9_]*' "$manual" | head -n 1) left in it"
-grouped "$manual"
-echo "ok: the manual page: no figure left unmade, its numbers grouped by three"
-
 # says DOCUMENT LINE: DOCUMENT holds LINE, as the program writes it (which must have written one).
 says() {
     [ -n "$2" ] || fail "the program wrote no line for $(basename "$1") to say"
@@ -173,18 +209,3 @@ for document in "$readme" "$manual"; do
     says "$document" "$(cat "$scratch/pipe")"
 done
 
-# A README read in one sitting.
-[ "$(wc -l <"$readme")" -le 150 ] || fail "README.md has $(wc -l <"$readme") lines, more than 150"
-# The release's files the README's table names (scripts/release.sh makes them; tests/release_test.sh
-# checks that it makes exactly these) carry this version.
-names=$(grep -o 'scroller[-_][0-9][0-9A-Za-z._<>-]*[.]\(deb\|rpm\|tar[.]gz\|zip\|buildinfo\)' "$readme" | sort -u)
-for kind in '_.*[.]deb' '-.*-1[.].*[.]rpm' '-.*-linux-.*[.]tar[.]gz' '-.*[.]zip' '-[0-9.]*[.]tar[.]gz' '-[0-9.]*[.]buildinfo'; do
-    echo "$names" | grep -q "^scroller$kind\$" || fail "the README names no scroller$kind, only $names"
-done
-for name in $names; do
-    case $name in
-    scroller_"$version"_*.deb | scroller-"$version"-* | scroller-"$version".tar.gz | scroller-"$version".buildinfo) ;;
-    *) fail "the README names $name, not of version $version" ;;
-    esac
-done
-echo "ok: README.md: the release's files, all of version $version"
