@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Makes the release in dist/: the source tarball; for each platform of the table (platforms), the
 # files it ships: a Linux one's Debian and RPM packages and tarball of the static program, a Windows
-# one's zip, a WASI one's tarball of the WebAssembly program; the build root's record, which names
-# the Debian and every package of the build root they were built in (scripts/build-root.sh); and
+# one's zip, a WASI one's tarball of the WebAssembly program; the build's record, a Debian
+# .buildinfo naming the .debs and every package of the build root they were built in
+# (scripts/build-root.sh); and
 # SHA256SUMS, signed as SHA256SUMS.asc with the OpenPGP key SCROLLER_SIGNING_KEY names, if it names
 # one, with this machine's gpg. Given platforms (such as linux-s390x or windows-x64), it makes the
 # source tarball, the record and their files alone.
@@ -156,14 +157,31 @@ printf '%s\0' "${builds[@]}" |
 collect() { find build -maxdepth 2 -regex '.*/scroller\(_.*[.]deb\|-.*[.]rpm\|-.*-\(linux-.*\|wasi\)[.]tar[.]gz\|-.*[.]zip\)' -exec cp -t "$made" {} +; }
 step "collecting the packages" collect
 
-# The build root's record, as a Debian .buildinfo names what a package was built with: its Debian,
-# its processor, and every package installed in it, with its version.
+# The build's record, a Debian .buildinfo (deb-buildinfo(5)): every file it made, with its sums, for
+# the source and the .debs' processors, and what they were built with, the build root's processor
+# and every package installed there with its version (its Debian's base-files among them). Its date
+# is the release's, as every file time is: the same sources make the same record wherever and
+# whenever they are released.
 buildinfo()
 {
+    local native files sum
+    native=$(dpkg --print-architecture)
+    files=$(cd "$made" && ls)
     {
-    printf 'Format: 1.0\nSource: scroller\nVersion: %s\nBuild-Origin: Debian\nBuild-Suite: %s\nBuild-Architecture: %s\nInstalled-Build-Depends:\n' \
-        "$version" "$(sed -n 's/^suite //p' "$top/scripts/build-root.list")" "$(dpkg --print-architecture)"
-    dpkg-query -W -f '${db:Status-Abbrev} ${Package}:${Architecture} (= ${Version})\n' | sed -n 's/^ii  / /p' | sort | sed '$!s/$/,/'
+    printf 'Format: 1.0\nSource: scroller\nBinary: scroller\nArchitecture: %s\nVersion: %s\n' \
+        "$({ echo source; sed -n 's/^scroller_[^_]*_\(.*\)[.]deb$/\1/p' <<<"$files"; } | paste -s -d ' ' -)" "$version"
+    for sum in Md5 Sha1 Sha256; do
+        echo "Checksums-$sum:"
+        while read -r file; do
+            echo " $("${sum,,}sum" <"$made/$file" | cut -d ' ' -f 1) $(stat -c %s "$made/$file") $file"
+        done <<<"$files"
+    done
+    printf 'Build-Origin: Debian\nBuild-Architecture: %s\nBuild-Date: %s\nInstalled-Build-Depends:\n' \
+        "$native" "$(date -u -R -d "@$SOURCE_DATE_EPOCH")"
+    # Arch-qualified for another processor than the build root's alone.
+    dpkg-query -W -f '${db:Status-Abbrev} ${Package}:${Architecture} (= ${Version})\n' | sed -n 's/^ii  / /p' |
+        sed "s/:\($native\|all\) (/ (/" | sort | sed '$!s/$/,/'
+    printf 'Environment:\n LC_ALL="%s"\n SOURCE_DATE_EPOCH="%s"\n' "$LC_ALL" "$SOURCE_DATE_EPOCH"
     } >"$made/$name.buildinfo"
 }
 step "recording the build root" buildinfo

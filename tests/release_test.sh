@@ -458,19 +458,33 @@ done
 # installed here, with its version, as dpkg lists them.
 # shellcheck source=/dev/null
 suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
+# The .buildinfo, as Debian's tools read it (deb-buildinfo(5)): dscverify finds every file it lists
+# as it lists it; they are all the release's files but SHA256SUMS and itself, for the source and the
+# .debs' processors; it was made on the build root's processor, at the release's date, with the
+# build root's packages, each with its version, arch-qualified for another processor alone.
 records_the_build_root() # BUILDINFO
 {
-    [[ $(sed -n 's/^Build-Suite: //p' "$1") == "$suite" ]] ||
-        fail "the .buildinfo names the Debian $(sed -n 's/^Build-Suite: //p' "$1"), not the build root's $suite"
+    local said listed files
+    said=$(cd "$(dirname "$1")" && dscverify --no-sig-check "$(basename "$1")" 2>&1) ||
+        fail "dscverify does not validate the .buildinfo: $(grep -m 1 '^dscverify: ' <<<"$said" || tail -n 1 <<<"$said")"
+    listed=$(sed -n '/^Checksums-Sha256:$/,/^[^ ]/s/^ [0-9a-f]* [0-9]* //p' "$1")
+    files=$(released "$dist" | grep -v '[.]buildinfo$')
+    [[ $listed == "$files" ]] || fail "the .buildinfo's files are $(differs "$files" "$listed"), as the release holds them"
+    [[ $(sed -n 's/^Architecture: //p' "$1") == "source $(sed -n 's/^[^_]*_[^_]*_\(.*\)[.]deb$/\1/p' <<<"$files" | paste -s -d ' ' -)" ]] ||
+        fail "the .buildinfo is for $(sed -n 's/^Architecture: //p' "$1"), not for the source and the release's .debs' processors"
     [[ $(sed -n 's/^Build-Architecture: //p' "$1") == "$(dpkg --print-architecture)" ]] ||
         fail "the .buildinfo names the processor $(sed -n 's/^Build-Architecture: //p' "$1"), not the build root's $(dpkg --print-architecture)"
-    diff <(sed '1,/^Installed-Build-Depends:$/d; s/^ //; s/,$//' "$1" | LC_ALL=C sort) \
-        <(COLUMNS=1000 dpkg -l | awk '$1 == "ii" { name = $2; if (name !~ /:/) name = name ":" $4; print name " (= " $3 ")" }' | LC_ALL=C sort) ||
+    [[ $(date -u -d "$(sed -n 's/^Build-Date: //p' "$1")" +%s) == "$epoch" ]] ||
+        fail "the .buildinfo's date is $(sed -n 's/^Build-Date: //p' "$1"), not the release's $(TZ=UTC0 date -d "@$epoch")"
+    diff <(sed '1,/^Installed-Build-Depends:$/d; /^[^ ]/,$d; s/^ //; s/,$//' "$1") \
+        <(COLUMNS=1000 dpkg -l | awk -v native="$(dpkg --print-architecture)" '$1 == "ii" {
+              name = $2; sub(/:.*/, "", name); if ($4 != native && $4 != "all") name = name ":" $4
+              print name " (= " $3 ")" }' | LC_ALL=C sort) ||
         fail "the .buildinfo's packages, marked <, are not the build root's, marked >"
 }
 buildinfo=$dist/scroller-$version.buildinfo
 records_the_build_root "$buildinfo"
-echo "ok: the .buildinfo names the build root's Debian, processor and $(grep -c '^ ' "$buildinfo") packages"
+echo "ok: the .buildinfo, which dscverify validates, lists the release's $(sed -n '/^Checksums-Sha256:$/,/^[^ ]/p' "$buildinfo" | grep -c '^ ') files, the build root's processor and its $(sed '1,/^Installed-Build-Depends:$/d; /^[^ ]/,$d' "$buildinfo" | wc -l) packages"
 
 # The WebAssembly tarballs; their scroller.wasm makes the WASI build's runs (tests/runs_test.sh).
 while read -r platform _ cpu _ _ <&3; do
@@ -545,9 +559,19 @@ dpkg-deb --root-owner-group --build "$bad/amd64" "$bad/maintainer.deb" >/dev/nul
 dpkg-deb -R "$dist/scroller_${version}_amd64.deb" "$bad/changelog"
 echo "scroller (0.0.0) unstable; urgency=medium" | gzip -9n >"$bad/changelog/usr/share/doc/scroller/changelog.gz"
 dpkg-deb --root-owner-group --build "$bad/changelog" "$bad/changelog.deb" >/dev/null
-sed 's/^Build-Suite: .*/Build-Suite: trixie/' "$dist/scroller-$version.buildinfo" >"$bad/suite.buildinfo"
-sed 's/^Build-Architecture: .*/Build-Architecture: pdp11/' "$dist/scroller-$version.buildinfo" >"$bad/architecture.buildinfo"
-sed '/^ dpkg:/d' "$dist/scroller-$version.buildinfo" >"$bad/incomplete.buildinfo"
+# .buildinfos beside the release's files: with its first file's sum altered, a .deb left out of its
+# lists, another processor, another date, a package fewer.
+for fault in sum deb architecture date incomplete; do
+    mkdir "$bad/$fault.buildinfo"
+    ln -s "$(realpath "$dist")"/* "$bad/$fault.buildinfo/"
+    rm "$bad/$fault.buildinfo/scroller-$version.buildinfo"
+done
+awk '/^Checksums-Sha256:$/ { print; getline; $0 = " " (substr($0, 2, 1) == "0" ? "1" : "0") substr($0, 3) } 1' "$buildinfo" \
+    >"$bad/sum.buildinfo/scroller.buildinfo"
+sed "/ scroller_${version}_mipsel[.]deb\$/d; s/ mipsel / /" "$buildinfo" >"$bad/deb.buildinfo/scroller.buildinfo"
+sed 's/^Build-Architecture: .*/Build-Architecture: pdp11/' "$buildinfo" >"$bad/architecture.buildinfo/scroller.buildinfo"
+sed 's/^Build-Date: .*/Build-Date: Thu, 01 Jan 1970 00:00:00 +0000/' "$buildinfo" >"$bad/date.buildinfo/scroller.buildinfo"
+sed '/^ dpkg (/d' "$buildinfo" >"$bad/incomplete.buildinfo/scroller.buildinfo"
 
 # Archives with one more file or folder, or a file fewer, under the names they were made for.
 mkdir "$bad/archives" "$bad/unpacked" "$bad/files/other"
@@ -629,9 +653,11 @@ ADebOfAnotherTime|dated $bad/old.deb|old.deb has a file time 1 Jan 1970 00:00, n
 AManualPageOfAnotherDate|manual_dated $bad/manual.tar.gz|the manual page's date in manual.tar.gz is not $(TZ=UTC0 date -d "@$epoch" +%F): .TH SCROLLER 1 1970-01-01 "scroller $version" "User Commands"
 ADebOfAnotherMaintainer|maintained $bad/maintainer.deb|maintainer.deb: Maintainer Someone Else <someone@example.org>, not $maintainer
 ADebWithAnotherChangelog|maintained $bad/changelog.deb|the changelog in changelog.deb is not doc/changelog
-ARecordOfAnotherDebian|records_the_build_root $bad/suite.buildinfo|the .buildinfo names the Debian trixie, not the build root's $suite
-ARecordOfAnotherProcessor|records_the_build_root $bad/architecture.buildinfo|the .buildinfo names the processor pdp11, not the build root's $(dpkg --print-architecture)
-ARecordWithAPackageFewer|records_the_build_root $bad/incomplete.buildinfo|the .buildinfo's packages, marked <, are not the build root's, marked >
+ARecordWithASumAltered|records_the_build_root $bad/sum.buildinfo/scroller.buildinfo|dscverify does not validate the .buildinfo: dscverify: SHA256 mismatch for $(released "$dist" | grep -v '[.]buildinfo$' | head -n 1)
+ARecordWithADebLeftOut|records_the_build_root $bad/deb.buildinfo/scroller.buildinfo|the .buildinfo's files are without scroller_${version}_mipsel.deb, as the release holds them
+ARecordOfAnotherProcessor|records_the_build_root $bad/architecture.buildinfo/scroller.buildinfo|the .buildinfo names the processor pdp11, not the build root's $(dpkg --print-architecture)
+ARecordOfAnotherDate|records_the_build_root $bad/date.buildinfo/scroller.buildinfo|the .buildinfo's date is Thu, 01 Jan 1970 00:00:00 +0000, not the release's $(TZ=UTC0 date -d "@$epoch")
+ARecordWithAPackageFewer|records_the_build_root $bad/incomplete.buildinfo/scroller.buildinfo|the .buildinfo's packages, marked <, are not the build root's, marked >
 ArmelsProgramUnderArmhfsName|ships_what_its_name_says $bad/swapped/scroller-$version-linux-armv7hl.tar.gz|scroller-$version-linux-armv7hl.tar.gz holds a program for ELF32, little endian, ARM, v5TE, soft float, where its name says armv7hl: ELF32, little endian, ARM, v7, hard float
 ArmhfsProgramUnderArmelsName|ships_what_its_name_says $bad/swapped/scroller-$version-linux-armv5tel.tar.gz|scroller-$version-linux-armv5tel.tar.gz holds a program for ELF32, little endian, ARM, v7, hard float, where its name says armv5tel: ELF32, little endian, ARM, v5TE, soft float
 ArmhfsDebUnderArmelsName|ships_what_its_name_says $bad/swapped/scroller_${version}_armel.deb|scroller_${version}_armel.deb holds a program for ELF32, little endian, ARM, v7, hard float, where its name says armel: ELF32, little endian, ARM, v5TE, soft float

@@ -154,7 +154,8 @@ mkdir -p "$second"
 tar -xzf "$source_tarball" -C "$second" --strip-components=1
 (cd "$second" && TMPDIR=$releases_tmp SCROLLER_SIGNING_KEY=${keys[0]} scripts/release.sh windows-x64)
 left_nothing "the release from the source tarball"
-diff <(grep -e '-win64[.]zip$' -e '[.]buildinfo$' -e "  $(basename "$source_tarball")\$" "$release/SHA256SUMS") "$second/dist/SHA256SUMS" ||
+# (Its .buildinfo lists the files it made, fewer than the whole release's.)
+diff <(grep -e '-win64[.]zip$' -e "  $(basename "$source_tarball")\$" "$release/SHA256SUMS") <(grep -v '[.]buildinfo$' "$second/dist/SHA256SUMS") ||
     fail "the release from the source tarball differs from the one from the checkout"
 gpg --export "${keys[0]}" >"$scratch/key.gpg"
 gpgv --keyring "$scratch/key.gpg" "$second/dist/SHA256SUMS.asc" "$second/dist/SHA256SUMS" ||
