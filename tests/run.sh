@@ -9,6 +9,7 @@
 # directory and in build/, all of it the user's to read and remove.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+top=$PWD
 # shellcheck source=tests/figures
 . tests/figures
 prepare="sudo scripts/prepare-host.sh"
@@ -101,7 +102,7 @@ cmake -S tests/stages -B build/stages >/dev/null
 # one build of the Windows layer, with the static checks. Or the run stops here, naming the first
 # stage that is not so. Each stage's name and time limit (tests/stages).
 required="$(sed 's/#.*//' tests/stages/required) $(scripts/platforms.sh | cut -d ' ' -f 1)"
-limits=$(ctest --test-dir build/stages --show-only=json-v1 | REQUIRED=$required python3 -c '
+limits=$(cd build/stages && ctest --show-only=json-v1 | REQUIRED=$required python3 -c '
 import json, os, sys
 tests = json.load(sys.stdin)["tests"]
 required, declared = os.environ["REQUIRED"].split(), [test["name"] for test in tests]
@@ -135,12 +136,15 @@ sampler=$!
 # Twice as many stages at once as this run has processors (tests/stages). CTest keeps what each said,
 # whole, in its report, and its own lines go to ctest.log too, both in build/logs. (Not through its
 # --output-log, whose file the stages inherit open, which apt, in the fresh machines' mmdebstrap,
-# fails on.)
+# fails on.) Its lines on its own files in the build root, where it keeps a log and how to run the
+# failed again, are left out: the lines after it name each failed stage's log as the user finds it.
 mkdir -p build/logs
 rm -f build/logs/stages.xml
 status=0
-ctest --test-dir build/stages --parallel "$((2 * $(nproc)))" --output-junit "$PWD/build/logs/stages.xml" \
-    --test-output-size-passed 1000000000 --test-output-size-failed 1000000000 | tee build/logs/ctest.log || status=$?
+(cd build/stages && ctest --parallel "$((2 * $(nproc)))" --output-junit "$top/build/logs/stages.xml" \
+    --test-output-size-passed 1000000000 --test-output-size-failed 1000000000 2>&1) |
+    grep -v -e '^Output from these tests are in: ' -e '^Use "--rerun-failed --output-on-failure" ' | tee build/logs/ctest.log ||
+    status=$?
 
 # Each stage that ran: all it said, in build/logs/<stage>.log; if it failed, one line naming it and
 # why, and its log as the user finds it, outside the build root where the clone's build/ is

@@ -119,6 +119,9 @@ said "^tests/run.sh: $copy/build/ took [0-9]* MB at its most while the stages ra
     "the test command with failing stages"
 [ "$(grep -c '^tests/run.sh: ' "$scratch/said")" = 6 ] ||
     fail "the test command said other lines of its own than the 5 stages that failed or did not run and the room: $(grep '^tests/run.sh: ' "$scratch/said")"
+# CTest's lines on its own files, in a build directory the user may not see, are left out.
+! grep -m 1 -e 'Internal ctest' -e '/Testing/Temporary/' -e '^Use "--rerun-failed' "$scratch/said" >"$scratch/chatter" ||
+    fail "the test command with failing stages said CTest's line on its own files: $(cat "$scratch/chatter")"
 cp "$tests/stages/fixture/required" "$copy/tests/stages/required"
 stages_file
 sed -i '/^linux-fails \|^linux-lacks-a-tool \|^linux-runs-none /d' "$copy/platforms"
