@@ -443,24 +443,28 @@ TEST(ScrollerPace, AsksTheSystemForOneSleepOfExactly100msAfterEachFrame)
     std::remove(log);
     ASSERT_GE(std::count(output.begin(), output.end(), '\r'), 8) << "the scroller did not write eight frames";
 
-    // Each call the trace shows, as "write" or the time a sleep asked for, up to the eighth write.
-    std::vector<std::string> calls;
+    // Each call the trace shows, as "write" or the time a sleep asked for, up to the eighth write,
+    // on one line.
+    std::string calls;
+    int writes = 0;
     const std::regex call(
         R"((write)\(1,|(?:clock_)?nanosleep\((?:CLOCK_\w+, 0, )?\{tv_sec=(\d+), tv_nsec=(\d+)\})");
     for (auto match = std::sregex_iterator(trace.begin(), trace.end(), call); match != std::sregex_iterator();
          ++match) {
-        calls.push_back(
-            (*match)[1].matched ? "write" : "sleep " + (*match)[2].str() + " s " + (*match)[3].str() + " ns");
-        if (std::count(calls.begin(), calls.end(), "write") == 8)
+        calls += (*match)[1].matched ? "write" : "sleep " + (*match)[2].str() + " s " + (*match)[3].str() + " ns";
+        if ((*match)[1].matched && ++writes == 8)
             break;
+        calls += ", ";
     }
-    std::vector<std::string> expected;
+    std::string expected;
     const std::string sleep = "sleep " + std::to_string(figures::pause_ms / 1000) + " s " +
                               std::to_string(figures::pause_ms % 1000 * 1'000'000) + " ns";
     for (int frame = 0; frame < 7; ++frame)
-        expected.insert(expected.end(), {"write", sleep});
-    expected.emplace_back("write");
-    EXPECT_EQ(calls, expected) << "the trace:\n" << trace;
+        expected += "write, " + sleep + ", ";
+    expected += "write";
+    EXPECT_EQ(calls, expected) << "a sleep of " << figures::pause_ms
+                               << " ms after each frame, as tests/figures pins pause_ms"
+                               << (calls.empty() ? "; no call matched in the trace:\n" + trace : "");
 }
 
 } // namespace
