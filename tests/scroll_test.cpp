@@ -106,7 +106,8 @@ TEST_P(ScrollLoop, WritesEveryFrameThenPausesAfterIt)
 
     const std::string output = contents(sink);
     EXPECT_EQ(output.size(), text_case.bytes);
-    EXPECT_TRUE(output == expected_stream(text)) << "the bytes written differ from the expected frames";
+    EXPECT_TRUE(same_bytes(output, expected_stream(text)))
+        << "the bytes written, against the expected frames";
     ASSERT_EQ(pauses.size(), text_case.frames);
 
     EXPECT_TRUE(every_pause_lasts_the_pinned_length());

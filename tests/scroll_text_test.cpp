@@ -63,7 +63,8 @@ TEST(ScrollText, PutsMoreThanOneSpaceOnlyBetweenItsParts)
         const char before = text[position - 1];
         EXPECT_TRUE(length >= 3 && std::string_view(".!?,").find(before) != std::string_view::npos)
             << "a run of " << length << " spaces at " << position << ", after \""
-            << text.substr(position - std::min<std::size_t>(position, 20), std::min<std::size_t>(position, 20))
+            << text.substr(position - std::min<std::size_t>(position, 20),
+                           std::min<std::size_t>(position, 20))
             << "\": words are one space apart, parts three or more after . ! ? or ,";
     }
 }

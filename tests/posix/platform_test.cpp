@@ -162,9 +162,11 @@ TEST_P(WaitingWrite, ReportsAFailureAsMinusOneWithItsErrno)
     const std::optional<int> status = wait_for(child, 0, deadline);
     if (!status) {
         kill_and_wait(child);
-        FAIL() << "the write did not return within " << deadline.limit.count() << " s: it tries again forever";
+        FAIL() << "the write did not return within " << deadline.limit.count()
+               << " s: it tries again forever";
     }
-    ASSERT_TRUE(WIFEXITED(*status)) << "the child ended by signal " << WTERMSIG(*status) << ", not by exiting";
+    ASSERT_TRUE(WIFEXITED(*status)) << "the child ended by signal " << WTERMSIG(*status)
+                                    << ", not by exiting";
     const int code = WEXITSTATUS(*status);
     ASSERT_NE(code, 202) << "the output could not be opened";
     ASSERT_NE(code, 200) << "the write returned a short count, not -1";
@@ -285,7 +287,8 @@ TEST_P(WaitingStream, DeliversEveryByteToAStalledReaderAndSleepsMeanwhile)
     close(read_end);
     sigaction(SIGALRM, &previous, nullptr);
     EXPECT_EQ(received.size(), expected_stream(scroll_text).size());
-    EXPECT_TRUE(received == expected_stream(scroll_text)) << "the bytes read differ from the expected frames";
+    EXPECT_TRUE(same_bytes(received, expected_stream(scroll_text)))
+        << "the bytes read, against the expected frames";
     EXPECT_TRUE(slept_while_stalled(while_stalled, "the writer"));
     if (given.alarm_every_us != 0) {
         EXPECT_GE(interruptions.load(), 10) << "the alarms did not reach the writer";
