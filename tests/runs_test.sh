@@ -152,7 +152,7 @@ run_case() {
 }
 
 # every_case_ran RECORD: every case the table gives `platform` is in the record of the runs, or the
-# test fails naming those skipped; every case named left out is one of the table's.
+# test fails naming those skipped.
 every_case_ran() {
     local row name expected=()
     for row in "${cases[@]}"; do
