@@ -14,16 +14,23 @@
 # are given 10 s more, and the cases that take a whole run are left out.
 # Every case the table gives a platform runs, or is named where it is left out, with the reason.
 #
-# The checks are first seen failing, on stand-ins run as a Linux program, whatever the platform
-# (the table's checks are the same code for every runner): one that writes one byte of the stream
-# wrong, one that writes it with no pauses, one that ignores TERM and never ends, and a record of
-# the runs with a case skipped; and, each on its own case, one that goes on writing after its reader
-# has gone, and one that says a wrong line when the disk is full.
-# Usage: tests/runs_test.sh linux PROGRAM LIBFAKETIME
-#        tests/runs_test.sh windows PROGRAM.exe WINE_COMMAND...
-#        tests/runs_test.sh wasi PROGRAM.wasm LIBFAKETIME DOCUMENT MARK
+# The checks are seen failing (--checks) on stand-ins run as a Linux program, the same code for
+# every runner: one that writes one byte of the stream wrong, one that writes it with no pauses, one
+# that ignores TERM and never ends, and a record of the runs with a case skipped; and, each on its
+# own case, one that goes on writing after its reader has gone, and one that says a wrong line when
+# the disk is full.
+# CTest runs each case as a test of its own (--case=NAME), so that they run at once, and a case
+# left out on the platform is skipped (status 77), saying why; --cases lists the table's names.
+# Usage: tests/runs_test.sh [--case=NAME] linux PROGRAM LIBFAKETIME
+#        tests/runs_test.sh [--case=NAME] windows PROGRAM.exe WINE_COMMAND...
+#        tests/runs_test.sh [--case=NAME] wasi PROGRAM.wasm LIBFAKETIME DOCUMENT MARK
+#        tests/runs_test.sh --cases | --checks
 set -euo pipefail
-platform=$1 program=$2
+only=''
+case ${1-} in
+--case=*) only=${1#--case=} && shift ;;
+esac
+platform=${1-} program=${2-}
 tests=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=tests/support.sh
 . "$tests/support.sh"
@@ -145,13 +152,9 @@ run_case() {
 }
 
 # every_case_ran RECORD: every case the table gives `platform` is in the record of the runs, or the
-# test fails naming those skipped; every case named left out is one of the table's.
+# test fails naming those skipped.
 every_case_ran() {
     local row name expected=()
-    for name in "${!left_out[@]}"; do
-        # (From a here-string: grep -q that quits at its match would leave a writer ended by SIGPIPE.)
-        grep -q "^${name#*/}|" <<<"$(printf '%s\n' "${cases[@]}")" || fail "$name is left out, but the table has no such case"
-    done
     for row in "${cases[@]}"; do
         name=${row%%|*}
         [[ -n ${left_out[$platform/$name]-} ]] || expected+=("$name")
@@ -176,6 +179,16 @@ runs() {
     every_case_ran "$scratch/ran"
 }
 
+# Every case named left out is one of the table's. (From a here-string: grep -q that quits at its
+# match would leave a writer ended by SIGPIPE.)
+for name in "${!left_out[@]}"; do
+    grep -q "^${name#*/}|" <<<"$(printf '%s\n' "${cases[@]}")" || fail "$name is left out, but the table has no such case"
+done
+if [[ $platform == --cases ]]; then
+    printf '%s\n' "${cases[@]%%|*}"
+    exit
+fi
+
 # The real program's runner, and what its platform makes of it.
 limit=20 eol='' faster=$speedup
 case $platform in
@@ -191,10 +204,26 @@ wasi)
     command=${command##*&& } # what starts the program, after what unpacks it
     command=${command% bin/scroller.wasm}
     runner=(bash -c "exec $command \"\$@\"" "$command") ;;
+--checks) ;;
 *) fail "no platform $platform: linux, windows or wasi" ;;
 esac
 
 : >"$scratch/read-only"
+
+# The real program, through its runner: one case, or all of them.
+if [[ -n $only ]]; then
+    row=$(grep "^$only|" <<<"$(printf '%s\n' "${cases[@]}")") || fail "the table has no case $only"
+    if [[ -n ${left_out[$platform/$only]-} ]]; then
+        echo "left out on $platform: $only: ${left_out[$platform/$only]}"
+        exit 77
+    fi
+    run_case "$row"
+    exit
+fi
+if [[ $platform != --checks ]]; then
+    runs
+    exit
+fi
 
 # The stand-ins, this machine's shell scripts: the stream worked out from the text in the sources
 # (and checked against the pinned SHA-256 first), and the same with its last byte wrong.
@@ -241,6 +270,3 @@ echo "ok: the hang guard stopped it with TERM, and killed it, $took ms in"
 printf '%s\n' IntoAFile >"$scratch/only-one"
 as_linux() { platform=linux; "$@"; }
 refuses "a record of the runs with cases skipped" "the table's cases for linux were not all run: IntoAPipe IntoANonBlockingPipeWhoseReaderStalls" as_linux every_case_ran "$scratch/only-one"
-
-# The real program, through its runner.
-runs

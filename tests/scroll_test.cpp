@@ -36,6 +36,18 @@ void recording_pause(int ms)
     pauses.push_back({ms, bytes_in(sink)});
 }
 
+// Whether every pause recorded lasts figures::pause_ms; if not, the first that does not, in one line.
+testing::AssertionResult every_pause_lasts_the_pinned_length()
+{
+    for (std::size_t frame = 0; frame < pauses.size(); ++frame) {
+        if (pauses[frame].ms != pause_length.count())
+            return testing::AssertionFailure()
+                   << "the pause after frame " << frame << " lasts " << pauses[frame].ms << " ms, not the "
+                   << figures::pause_ms << " ms tests/figures pins as pause_ms";
+    }
+    return testing::AssertionSuccess();
+}
+
 std::string contents(std::FILE* file)
 {
     std::string all(static_cast<std::size_t>(bytes_in(file)), '\0');
@@ -94,18 +106,23 @@ TEST_P(ScrollLoop, WritesEveryFrameThenPausesAfterIt)
 
     const std::string output = contents(sink);
     EXPECT_EQ(output.size(), text_case.bytes);
-    EXPECT_TRUE(output == expected_stream(text)) << "the bytes written differ from the expected frames";
+    EXPECT_TRUE(same_bytes(output, expected_stream(text)))
+        << "the bytes written, against the expected frames";
     ASSERT_EQ(pauses.size(), text_case.frames);
 
+    EXPECT_TRUE(every_pause_lasts_the_pinned_length());
+    // On a terminal every frame is out before its pause. Otherwise only whole blocks leave, each once
+    // the buffer has no room for the next byte. The first pause that finds other bytes out fails.
     long long frames_end = 0;
     for (std::size_t frame = 0; frame < pauses.size(); ++frame) {
         frames_end += static_cast<long long>(expected_frame(text, frame).size());
-        EXPECT_EQ(pauses[frame].ms, pause_length.count()) << "pause after frame " << frame;
-        // On a terminal every frame is out before its pause. Otherwise only whole blocks leave, each
-        // once the buffer has no room for the next byte.
         const auto block = static_cast<long long>(figures::block);
         const long long delivered = interactive ? frames_end : (frames_end - 1) / block * block;
-        EXPECT_EQ(pauses[frame].bytes_in_file, delivered) << "when pausing after frame " << frame;
+        if (pauses[frame].bytes_in_file != delivered) {
+            ADD_FAILURE() << "pausing after frame " << frame << ", " << pauses[frame].bytes_in_file
+                          << " bytes had reached the file, not " << delivered;
+            break;
+        }
     }
 }
 
@@ -182,9 +199,8 @@ TEST_P(ScrollLoopWriteError, ReturnsTheReasonHavingGoneOnOrStoppedAtOnce)
     const std::size_t expected_pauses = !output.stops_at_once ? figures::characters
                                         : interactive         ? 0
                                                               : frames_before_first_write;
-    EXPECT_EQ(pauses.size(), expected_pauses);
-    for (const auto& pause : pauses)
-        EXPECT_EQ(pause.ms, pause_length.count());
+    EXPECT_EQ(pauses.size(), expected_pauses) << "pauses";
+    EXPECT_TRUE(every_pause_lasts_the_pinned_length());
     std::fclose(sink);
 }
 

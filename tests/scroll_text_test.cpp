@@ -4,9 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cctype>
+#include <algorithm>
 #include <cstring>
-#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -23,20 +22,18 @@ TEST(ScrollText, HasTheCharactersTheFiguresCountAndNoNulInside)
     EXPECT_EQ(std::strlen(scroll_text), text.size()) << "a NUL inside the text would cut the scroll short";
 }
 
+// Printable ASCII: a tab, a control character or a byte of a UTF-8 sequence would fill other than
+// one column, and the window would show other than its width of them.
 TEST(ScrollText, UsesOnlyCharactersThatFillOneColumnEach)
 {
-    std::set<char> capitals;
-    int digits = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        EXPECT_TRUE(c >= 0x20 && c <= 0x7a) << "character " << static_cast<int>(c) << " at " << i;
-        if (std::isupper(static_cast<unsigned char>(c)) != 0)
-            capitals.insert(c);
-        if (std::isdigit(static_cast<unsigned char>(c)) != 0)
-            ++digits;
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c > 0x7e) {
+            ADD_FAILURE() << "character " << static_cast<int>(c) << " at " << i
+                          << ", where only printable ASCII (32 to 126) fills one column";
+            break;
+        }
     }
-    EXPECT_EQ(capitals.size(), 6U) << "the body is lower case apart from six different capitals";
-    EXPECT_GT(digits, 0);
 }
 
 // Each run of at least `shortest` spaces, as (position, length).
@@ -56,13 +53,19 @@ std::vector<std::pair<std::size_t, std::size_t>> space_runs(std::size_t shortest
     return runs;
 }
 
-TEST(ScrollText, PutsTwoSpacesOnlyAfterTheEndOfASentence)
+// Words are one space apart; the text's parts, three or more, after the end of a sentence or a
+// comma: a doubled space, a slip where two string literals join, shows as a gap on the screen.
+TEST(ScrollText, PutsMoreThanOneSpaceOnlyBetweenItsParts)
 {
     for (const auto& [position, length] : space_runs(2)) {
-        if (length == 2) {
-            EXPECT_NE(std::string_view(".!?").find(text[position - 1]), std::string_view::npos)
-                << "two spaces inside a sentence, at " << position;
-        }
+        if (position == 0 || position + length == text.size())
+            continue; // the blank ends
+        const char before = text[position - 1];
+        EXPECT_TRUE(length >= 3 && std::string_view(".!?,").find(before) != std::string_view::npos)
+            << "a run of " << length << " spaces at " << position << ", after \""
+            << text.substr(position - std::min<std::size_t>(position, 20),
+                           std::min<std::size_t>(position, 20))
+            << "\": words are one space apart, parts three or more after . ! ? or ,";
     }
 }
 

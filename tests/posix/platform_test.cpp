@@ -22,6 +22,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <string>
 #include <thread>
 #include <unistd.h>
@@ -156,10 +157,17 @@ TEST_P(WaitingWrite, ReportsAFailureAsMinusOneWithItsErrno)
         // all of it, 202 for no output to try.
         _exit(result == -1 ? errno : result == -2 ? 202 : result == static_cast<ssize_t>(size) ? 201 : 200);
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    const int code = WEXITSTATUS(status);
+    // It takes a few milliseconds; a write that tried again forever would never return.
+    const Deadline deadline(std::chrono::seconds(5));
+    const std::optional<int> status = wait_for(child, 0, deadline);
+    if (!status) {
+        kill_and_wait(child);
+        FAIL() << "the write did not return within " << deadline.limit.count()
+               << " s: it tries again forever";
+    }
+    ASSERT_TRUE(WIFEXITED(*status)) << "the child ended by signal " << WTERMSIG(*status)
+                                    << ", not by exiting";
+    const int code = WEXITSTATUS(*status);
     ASSERT_NE(code, 202) << "the output could not be opened";
     ASSERT_NE(code, 200) << "the write returned a short count, not -1";
     ASSERT_NE(code, 201) << "the write took every byte";
@@ -279,7 +287,8 @@ TEST_P(WaitingStream, DeliversEveryByteToAStalledReaderAndSleepsMeanwhile)
     close(read_end);
     sigaction(SIGALRM, &previous, nullptr);
     EXPECT_EQ(received.size(), expected_stream(scroll_text).size());
-    EXPECT_TRUE(received == expected_stream(scroll_text)) << "the bytes read differ from the expected frames";
+    EXPECT_TRUE(same_bytes(received, expected_stream(scroll_text)))
+        << "the bytes read, against the expected frames";
     EXPECT_TRUE(slept_while_stalled(while_stalled, "the writer"));
     if (given.alarm_every_us != 0) {
         EXPECT_GE(interruptions.load(), 10) << "the alarms did not reach the writer";

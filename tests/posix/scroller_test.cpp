@@ -255,7 +255,8 @@ TEST_P(ScrollerDelivers, TheWholeScrollAndExitsZero)
     EXPECT_EQ(outcome.exit_code, 0);
     EXPECT_EQ(outcome.err, "");
     EXPECT_EQ(outcome.out.size(), figures::bytes);
-    EXPECT_TRUE(outcome.out == expected_stream(scroll_text)) << "the bytes differ from the expected frames";
+    EXPECT_TRUE(same_bytes(outcome.out, expected_stream(scroll_text)))
+        << "the bytes, against the expected frames";
     EXPECT_EQ(outcome.out.find('\n'), std::string::npos) << "a line feed was written";
     if (GetParam().run.reader_stalls_ms != 0) {
         EXPECT_TRUE(slept_while_stalled(outcome.while_stalled, "the scroller"));
@@ -314,8 +315,8 @@ TEST_P(ScrollerFails, WithTheSystemsReason)
     EXPECT_EQ(outcome.exit_code, expected.exit_code);
     EXPECT_EQ(outcome.signal, expected.signal);
     EXPECT_EQ(outcome.err, expected.err);
-    EXPECT_TRUE(outcome.out == expected_stream(scroll_text).substr(0, outcome.out.size()))
-        << "what the reader got differs from the expected frames";
+    EXPECT_TRUE(same_bytes(outcome.out, expected_stream(scroll_text).substr(0, outcome.out.size())))
+        << "what the reader got, against the expected frames' start";
 }
 
 const FailureCase failures[] = {
@@ -348,8 +349,8 @@ TEST_P(ScrollerInterrupted, LeavesItsFileInWholeBlocksOfTheExpectedBytes)
     EXPECT_GE(outcome.out.size(), 2 * figures::block);
     EXPECT_LT(outcome.out.size(), figures::bytes);
     EXPECT_EQ(outcome.out.size() % figures::block, 0U);
-    EXPECT_TRUE(outcome.out == expected_stream(scroll_text).substr(0, outcome.out.size()))
-        << "the file differs from the expected frames";
+    EXPECT_TRUE(same_bytes(outcome.out, expected_stream(scroll_text).substr(0, outcome.out.size())))
+        << "the file, against the expected frames' start";
 }
 
 const SignalCase interrupts[] = {
@@ -401,11 +402,16 @@ TEST_P(ScrollerStopped, GoesOnAtItsPaceWithEveryFrameOnce)
 
     ASSERT_GE(arrivals.size(), 12U) << "the scroller did not go on";
     const std::string twelve_frames = expected_stream(scroll_text).substr(0, 12 * (figures::window + 1));
-    EXPECT_TRUE(output.substr(0, twelve_frames.size()) == twelve_frames)
-        << "a frame was lost, changed or written twice";
+    EXPECT_TRUE(same_bytes(output.substr(0, twelve_frames.size()), twelve_frames))
+        << "the first twelve frames: one lost, changed or written twice";
     for (std::size_t frame = 1; frame < 12; ++frame) {
-        EXPECT_GE(arrivals[frame] - started, frame * pause_length)
-            << "frame " << frame << " came before the pauses ahead of it could have passed";
+        const auto came = std::chrono::duration_cast<std::chrono::milliseconds>(arrivals[frame] - started);
+        if (came < frame * pause_length) {
+            ADD_FAILURE() << "frame " << frame << " came " << came.count()
+                          << " ms after the start, before its " << (frame * pause_length).count()
+                          << " ms of pauses could have passed";
+            break;
+        }
     }
 }
 
@@ -443,24 +449,29 @@ TEST(ScrollerPace, AsksTheSystemForOneSleepOfExactly100msAfterEachFrame)
     std::remove(log);
     ASSERT_GE(std::count(output.begin(), output.end(), '\r'), 8) << "the scroller did not write eight frames";
 
-    // Each call the trace shows, as "write" or the time a sleep asked for, up to the eighth write.
-    std::vector<std::string> calls;
+    // Each call the trace shows, as "write" or the time a sleep asked for, up to the eighth write,
+    // on one line.
+    std::string calls;
+    int writes = 0;
     const std::regex call(
         R"((write)\(1,|(?:clock_)?nanosleep\((?:CLOCK_\w+, 0, )?\{tv_sec=(\d+), tv_nsec=(\d+)\})");
     for (auto match = std::sregex_iterator(trace.begin(), trace.end(), call); match != std::sregex_iterator();
          ++match) {
-        calls.push_back(
-            (*match)[1].matched ? "write" : "sleep " + (*match)[2].str() + " s " + (*match)[3].str() + " ns");
-        if (std::count(calls.begin(), calls.end(), "write") == 8)
+        calls +=
+            (*match)[1].matched ? "write" : "sleep " + (*match)[2].str() + " s " + (*match)[3].str() + " ns";
+        if ((*match)[1].matched && ++writes == 8)
             break;
+        calls += ", ";
     }
-    std::vector<std::string> expected;
+    std::string expected;
     const std::string sleep = "sleep " + std::to_string(figures::pause_ms / 1000) + " s " +
                               std::to_string(figures::pause_ms % 1000 * 1'000'000) + " ns";
     for (int frame = 0; frame < 7; ++frame)
-        expected.insert(expected.end(), {"write", sleep});
-    expected.emplace_back("write");
-    EXPECT_EQ(calls, expected) << "the trace:\n" << trace;
+        expected += "write, " + sleep + ", ";
+    expected += "write";
+    EXPECT_EQ(calls, expected) << "a sleep of " << figures::pause_ms
+                               << " ms after each frame, as tests/figures pins pause_ms"
+                               << (calls.empty() ? "; no call matched in the trace:\n" + trace : "");
 }
 
 } // namespace

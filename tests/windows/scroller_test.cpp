@@ -83,8 +83,8 @@ TEST(ScrollerExe, FillsAFileInWhole4096ByteBlocksOfTheExpectedBytes)
     ReadFile(file, output.data(), static_cast<DWORD>(output.size()), &got, nullptr);
     output.resize(got);
     std::fclose(scratch);
-    EXPECT_TRUE(output == expected_stream(scroll_text).substr(0, 2 * figures::block))
-        << "the first two blocks differ from the expected frames";
+    EXPECT_TRUE(same_bytes(output, expected_stream(scroll_text).substr(0, 2 * figures::block)))
+        << "the first two blocks, against the expected frames";
 }
 
 // What Explorer's Properties, Details shows, read as Explorer reads it.
