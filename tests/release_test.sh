@@ -454,10 +454,6 @@ for rpm in "$dist"/*.rpm; do
     echo "ok: $(basename "$rpm") passes rpmlint, requires the C library $glibc or older, holds /usr/bin/scroller, its manual page and the license, and the scroller runs"
 done
 
-# The record names the Debian of the build root it was made in, this one, and every package
-# installed here, with its version, as dpkg lists them.
-# shellcheck source=/dev/null
-suite=$(. /etc/os-release && echo "$VERSION_CODENAME")
 # The .buildinfo, as Debian's tools read it (deb-buildinfo(5)): dscverify finds every file it lists
 # as it lists it; they are all the release's files but SHA256SUMS and itself, for the source and the
 # .debs' processors; it was made on the build root's processor, at the release's date, with the
