@@ -1,7 +1,7 @@
 #!/bin/sh
 # What every script relies on to say why it failed: the hang guard, which stops a command that
 # outlives it within seconds and fails with one line naming it, while a command that ends in time
-# keeps its own status; the line a bash script leaves when a command fails unchecked; the line of a
+# keeps its own status; the check of a check on a bad input (refuses); the line a bash script leaves when a command fails unchecked; the line of a
 # failed command's output that says why (scripts/why.awk).
 # Usage: support_test.sh
 set -eu
@@ -37,6 +37,28 @@ $hangs
 CASES
 all_ran "the hang guard" "$hangs" "$ran"
 echo "ok: the hang guard stops a hang within seconds, kills one deaf to TERM, names it, and passes on the status of a command that ends"
+
+# A check of a check (refuses), each case: what the check is, the check (run by sh, its FAIL line on
+# descriptor 9, as fail writes it), the line it must fail with, and how refuses then ends: its status
+# and line. It passes only a check that fails with a line beginning FAIL: and that line.
+checks=$(cat <<'CASES'
+a check failing with that line|echo "FAIL: the pause is 200 ms" >&9; exit 1|the pause is|0/ok: the check of a check failing with that line fails: the pause is
+a check that passes|exit 0|the pause is|1/FAIL: the check of a check that passes passed it, where it must fail saying "the pause is"
+a check failing with another line|echo "FAIL: the text is wrong" >&9; exit 1|the pause is|1/FAIL: the check of a check failing with another line failed saying "FAIL: the text is wrong", not "FAIL: the pause is"
+a check with that line mid-way|echo "FAIL: the text is wrong, not FAIL: the pause is" >&9; exit 1|the pause is|1/FAIL: the check of a check with that line mid-way failed saying "FAIL: the text is wrong, not FAIL: the pause is", not "FAIL: the pause is"
+CASES
+)
+ran=0
+while IFS='|' read -r what command expected ended <&3; do
+    status=0
+    said=$( (refuses "$what" "$expected" sh -c "$command") 9>&1 2>&1) || status=$?
+    [ "$status/$said" = "$ended" ] || fail "refuses on $what ended \"$status/$said\", not \"$ended\""
+    ran=$((ran + 1))
+done 3<<CASES
+$checks
+CASES
+all_ran "refuses" "$checks" "$ran"
+echo "ok: refuses passes a check that fails with its line, and fails one that passes or fails with another"
 
 # The line a bash script that sources this support leaves when a command fails unchecked: the
 # command, its line and its status; none for a failure its subshell makes and its caller checks.
