@@ -2,7 +2,8 @@
 # package_test.sh on bad packages, each made from the good one (the one cpack makes of a build, or
 # one given) with one fault: each must fail with its own line. lintian's errors fail it, and so do
 # its warnings alone, with the lintian lines the fault gives; the faults lintian lets through fail
-# the package's own checks: its dependencies, its files, its license, the bytes its program writes.
+# the package's own checks: its dependencies, its files, its license, its program's hardening, the
+# bytes its program writes.
 # Usage: rejected_package_test.sh BUILD_DIR|DEB VERSION LIBFAKETIME SOURCE_DIR FORTIFIED [ARCHITECTURE]
 # (package_test.sh's arguments)
 set -euo pipefail
@@ -29,18 +30,28 @@ rebuilt() {
     dpkg-deb --root-owner-group --build "$tree" "$scratch/$1.deb/scroller.deb" >/dev/null
 }
 # lintian_gives NAME LINES: package_test.sh, refusing it, showed what lintian gave: LINES (";"
-# between them).
+# between them), or none.
 lintian_gives() {
     local said
-    said=$(printf '%s\n' "$refuses_said" | grep '^[EW]: ' | LC_ALL=C sort | paste -s -d ';' -)
+    said=$(printf '%s\n' "$refuses_said" | { grep '^[EW]: ' || true; } | LC_ALL=C sort | paste -s -d ';' -)
     [ "$said" = "$2" ] || fail "$1: lintian gave \"$said\", expected \"$2\""
 }
 
-# case|its fault, made in the package's tree|the line package_test.sh fails with|for lintian's, the
-# lintian lines it gives, ";" between them
+# A small program, as hardened as the build's but for one protection left out (below), takes this
+# processor's protection of its branches too.
+# shellcheck disable=SC2034 # read by the faults, through eval
+case $(uname -m) in
+x86_64 | i?86) branch_protection=-fcf-protection ;;
+aarch64) branch_protection=-mbranch-protection=standard ;;
+*) branch_protection= ;;
+esac
+
+# case|its fault, made in the package's tree|the line package_test.sh fails with|the lintian lines
+# it gives, ";" between them (none for a fault lintian lets through)
 cases=$(cat <<'CASES'
 NeitherCopyrightNorSection|rm usr/share/doc/scroller/copyright && sed -i '/^Section:/d' DEBIAN/control|lintian rejects the package|E: scroller: no-copyright-file;W: scroller: recommended-field scroller.deb Section
 ASynopsisStartingWithAnArticle|sed -i 's/^Description: .*/Description: A scroller of a built-in text/' DEBIAN/control|lintian rejects the package|W: scroller: description-synopsis-starts-with-article
+ALazilyBoundProgram|cc -x c -O2 -s -fPIE -pie -fstack-protector-strong -fstack-clash-protection $branch_protection -D_FORTIFY_SOURCE=2 -Wl,-z,relro,-z,lazy -o usr/bin/scroller - <<<$'#include <stdio.h>\nint main(int argc, char **argv) { char b[64]; snprintf(b, sizeof b, "%s", argv[argc - 1]); return b[0]; }'|the installed scroller: hardening-check finds it not hardened|
 AnotherVersion|sed -i 's/^Version: .*/Version: 0.9/' DEBIAN/control|the package's version is 0.9, not VERSION|
 ADependencyBesideTheCLibrary|sed -i 's/^Depends: .*/&, zlib1g/' DEBIAN/control|the package should depend on libc6 alone|
 ANewerCLibrary|sed -i 's/^Depends: .*/Depends: libc6 (>= 2.99)/' DEBIAN/control|the package needs a C library newer than GLIBC|
@@ -54,7 +65,7 @@ while IFS='|' read -r name fault expected lintian <&3; do
     rebuilt "$name" "$fault"
     expected=${expected//VERSION/$version}
     refuses "$name" "${expected//GLIBC/$glibc}" "$tests/posix/package_test.sh" "$scratch/$name.deb/scroller.deb" "${@:2}"
-    [ -z "$lintian" ] || lintian_gives "$name" "$lintian"
+    lintian_gives "$name" "$lintian"
     ran=$((ran + 1))
 done 3<<<"$cases"
 all_ran "the bad packages" "$cases" "$ran"
