@@ -243,6 +243,8 @@ printf '#!/bin/sh\necho $$ >%q\ntrap "echo TERM >>%q" TERM\nwhile :; do sleep 1;
 # For a second past its allowance, and within what it is given, it writes a byte every 100 ms, each
 # write failing, then says what the program would.
 goes_on_s=$(((stops_ms / stopping_speedup + late_ms) / 1000 + 1))
+((goes_on_s + 3 <= limit)) ||
+    fail "a run that goes on after its reader has gone is allowed $((goes_on_s - 1)) s (late_ms), which leaves it no time to be seen going on within the $limit s a run is given"
 # shellcheck disable=SC2016 # the stand-in's own
 printf '#!/bin/sh\ni=0\nwhile [ $i -lt %d ]; do printf x 2>/dev/null; sleep 0.1; i=$((i + 1)); done\necho "%s Broken pipe" >&2\nexit %d\n' \
     $((goes_on_s * 10)) "$failed" "$exit_failed" >"$scratch/goes-on-after-its-reader-has-gone"
