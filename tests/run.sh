@@ -96,7 +96,7 @@ while read -r platform processor _ _ runner; do
 done <<<"$linux"
 
 rm -rf "$scratch"
-cmake -S tests/stages -B build/stages >/dev/null
+cmake -S tests/stages -B build/stages --no-warn-unused-cli -D PROCESSORS="$(nproc)" >/dev/null
 # The stages every run must have (tests/stages/required, and one for each platform) are the stages
 # declared, no more and no fewer; every workflow stage requiring every test, and windows-x86's, the
 # one build of the Windows layer, with the static checks. Or the run stops here, naming the first
