@@ -143,7 +143,7 @@ rm -f build/logs/stages.xml
 status=0
 (cd build/stages && ctest --parallel "$((2 * $(nproc)))" --output-junit "$top/build/logs/stages.xml" \
     --test-output-size-passed 1000000000 --test-output-size-failed 1000000000 2>&1) |
-    grep -v -e '^Output from these tests are in: ' -e '^Use "--rerun-failed --output-on-failure" ' | tee build/logs/ctest.log ||
+    grep --line-buffered -v -e '^Output from these tests are in: ' -e '^Use "--rerun-failed --output-on-failure" ' | tee build/logs/ctest.log ||
     status=$?
 
 # Each stage that ran: all it said, in build/logs/<stage>.log; if it failed, one line naming it and
