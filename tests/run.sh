@@ -38,6 +38,11 @@ if [[ ! -e /etc/scroller-build-root ]]; then
     # disk, both there.
     root_mb=$((room_root_gb * 1000))
     ! compgen -G "$cache/build-root-*/" >/dev/null || root_mb=0
+    # What build/ holds already, a run reuses: it needs the rest.
+    held_mb=0
+    [[ ! -d build ]] || held_mb=$(($(du -sk build | cut -f 1) * 1024 / 1000000))
+    clone_mb=$((room_clone_gb * 1000 - held_mb))
+    ((clone_mb > 0)) || clone_mb=0
     # The disk of a place, or of the nearest directory above it while it is still to be made.
     df_of() { local place=$1; while [[ ! -e $place ]]; do place=$(dirname "$place"); done; df -Pk "$place"; }
     disk() { df_of "$1" | awk 'NR == 2 { print $1 }'; }
@@ -47,9 +52,9 @@ if [[ ! -e /etc/scroller-build-root ]]; then
             { echo "tests/run.sh: $free_mb MB free on the disk of $(realpath -m "$1"), where this run needs $2 MB (CONTRIBUTING.md, \"Test everything\", says what takes it)" >&2; exit 1; }
     }
     if [[ $(disk build) == "$(disk "$cache")" ]]; then
-        room build $((room_clone_gb * 1000 + root_mb))
+        room build $((clone_mb + root_mb))
     else
-        room build $((room_clone_gb * 1000))
+        room build "$clone_mb"
         room "$cache" "$root_mb"
     fi
     exec scripts/build-root.sh tests/run.sh
