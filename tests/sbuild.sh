@@ -100,10 +100,12 @@ left_out=$(awk '/Tests not run here, for want of a tool/ { listed = 1; next } li
 [[ -z $left_out ]] ||
     fail "the build left out $left_out: packaging/debian/control's Build-Depends should name what it lacks (all it said: $(shown "$build_log"))"
 
-# lintian on the source package and on what the build made, its notes too: nothing to report.
+# lintian on the source package and on what the build made, as a user, its notes too: nothing to
+# report.
 changes=$here/scroller_${debian_version}_$architecture.changes
 status=0
-lintian --info --display-info --fail-on=error,warning,info "$dsc" "$changes" >"$scratch/lintian" 2>&1 || status=$?
+setpriv --reuid=scroller-releaser --regid=scroller-releaser --clear-groups \
+    lintian --display-info --fail-on=error,warning,info "$dsc" "$changes" >"$scratch/lintian" 2>&1 || status=$?
 { echo "== lintian"; cat "$scratch/lintian"; } >>"$log"
 [[ $status == 0 && ! -s $scratch/lintian ]] ||
     fail "lintian reports $(grep -c . "$scratch/lintian") lines on the packages, the first: $(head -n 1 "$scratch/lintian") (all it said: $(shown "$log"))"
