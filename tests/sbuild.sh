@@ -108,5 +108,5 @@ setpriv --reuid=scroller-releaser --regid=scroller-releaser --clear-groups \
     lintian --display-info --fail-on=error,warning,info "$dsc" "$changes" >"$scratch/lintian" 2>&1 || status=$?
 { echo "== lintian"; cat "$scratch/lintian"; } >>"$log"
 [[ $status == 0 && ! -s $scratch/lintian ]] ||
-    fail "lintian reports $(grep -c . "$scratch/lintian") lines on the packages, the first: $(head -n 1 "$scratch/lintian") (all it said: $(shown "$log"))"
+    fail "lintian, which must report nothing on the packages, reports $(grep -c . "$scratch/lintian"): the first, $(head -n 1 "$scratch/lintian") (all it said: $(shown "$log"))"
 echo "ok: sbuild built the source package from the release's source tarball in a fresh Debian 12 chroot, its $tests_passed tests passing, and lintian reports nothing ($((SECONDS - started)) s)"
