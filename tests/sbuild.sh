@@ -83,11 +83,11 @@ EOF
 architecture=$(dpkg --print-architecture)
 build_log=$here/scroller_${debian_version}_$architecture.build
 sbuild=(unshare --mount sh -c "$in_namespace" sh "$here" env SBUILD_CONFIG="$here/sbuild.conf" TMPDIR="$here/tmp"
-    sbuild --chroot-mode=unshare --chroot="$here/bookworm.tar" --dist=bookworm --arch-any --no-arch-all
-    --no-source --no-run-lintian --no-run-piuparts --no-run-autopkgtest --no-apt-upgrade --no-apt-distupgrade
+    sbuild --chroot-mode=unshare --chroot="$here/bookworm.tar" --dist=bookworm --no-run-lintian
     --jobs="${CMAKE_BUILD_PARALLEL_LEVEL:-2}" --build-dir="$here" --nolog "$dsc")
 status=0
 "${sbuild[@]}" >"$build_log" 2>&1 || status=$?
+rm -rf "$here/bookworm.tar" "$here/tmp" # the chroot, made anew for each build
 echo "== the build (sbuild): all it said is in $(shown "$build_log")" >>"$log"
 ((status == 0)) || fail "the build (sbuild) failed: $(awk -f "$why" "$build_log") (all it said: $(shown "$build_log"))"
 tests_passed=$(sed -n 's/^100% tests passed, 0 tests failed out of \([0-9]*\)$/\1/p' "$build_log")
