@@ -6,7 +6,7 @@
 # (scripts/build-root.sh); and
 # SHA256SUMS, signed as SHA256SUMS.asc with the OpenPGP key SCROLLER_SIGNING_KEY names, if it names
 # one, with this machine's gpg. Given platforms (such as linux-s390x or windows-x64), it makes the
-# source tarball, the record and their files alone.
+# source tarball, the record and their files alone; given `source`, no platform's.
 # Everything is built in the build root, from the source tarball, which holds exactly the files git
 # tracks (or, in an unpacked tarball with no git, the files it holds), unpacked in a scratch
 # directory, with the `platform-program` preset, as many builds at a time as CMAKE_BUILD_PARALLEL_LEVEL
@@ -132,7 +132,7 @@ if (($#)); then
         [[ " $* " != *" ${build%% *} "* ]] || chosen+=("$build")
     done
     for platform in "$@"; do
-        [[ " ${chosen[*]%% *} " == *" $platform "* ]] || { echo "scripts/release.sh: no platform $platform (platforms)" >&2; exit 2; }
+        [[ $platform == source || " ${chosen[*]%% *} " == *" $platform "* ]] || { echo "scripts/release.sh: no platform $platform (platforms)" >&2; exit 2; }
     done
     builds=("${chosen[@]}")
 fi
@@ -151,11 +151,11 @@ jobs=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
 export -f build step
 export log scratch top CMAKE_BUILD_PARALLEL_LEVEL=1
 # shellcheck disable=SC2016 # the inner shell's own
-printf '%s\0' "${builds[@]}" |
+((${#builds[@]} == 0)) || printf '%s\0' "${builds[@]}" |
     xargs -0 -P "$jobs" -I '{}' bash -c 'read -r -a job <<<"$1"; build "${job[@]}" || exit 255' bash '{}' ||
     exit 1
 collect() { find build -maxdepth 2 -regex '.*/scroller\(_.*[.]deb\|-.*[.]rpm\|-.*-\(linux-.*\|wasi\)[.]tar[.]gz\|-.*[.]zip\)' -exec cp -t "$made" {} +; }
-step "collecting the packages" collect
+((${#builds[@]} == 0)) || step "collecting the packages" collect
 
 # The build's record, a Debian .buildinfo (deb-buildinfo(5)): every file it made, with its sums, for
 # the source and the .debs' processors, and what they were built with, the build root's processor

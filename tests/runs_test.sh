@@ -267,7 +267,10 @@ refuses "a program that ignores TERM" "IntoAFile: it did not end within 1 s: it 
 took=$(($(now_ms) - started))
 ((took < 1000 * (1 + hang_kill_after) + 2000)) || fail "the hang guard took $took ms to end a program given 1 s, not about $((1 + hang_kill_after)) s"
 grep -qx TERM "$scratch/hangs.signals" || fail "the hang guard did not send TERM to the program that hung"
-! kill -0 "$(cat "$scratch/hangs.pid")" 2>/dev/null || fail "the program that ignored TERM still runs: the hang guard did not kill it"
+# Killed, it is gone, or a zombie that no one reaps, as where no init reaps orphans (sbuild's PID
+# namespace).
+state=$(sed 's/.*) //; s/ .*//' "/proc/$(cat "$scratch/hangs.pid")/stat" 2>/dev/null) || true
+[[ ${state:-Z} == Z ]] || fail "the program that ignored TERM still runs: the hang guard did not kill it"
 echo "ok: the hang guard stopped it with TERM, and killed it, $took ms in"
 printf '%s\n' IntoAFile >"$scratch/only-one"
 as_linux() { platform=linux; "$@"; }
