@@ -70,10 +70,9 @@ declare -A left_out=(
     [wasi/IntoAClosedPipe]="a WASI program has no signals, nor can it ignore SIGPIPE: its runtime does or does not (Node does, WasmEdge does not); $no_sigpipe"
     [wasi/IntoAReaderThatQuitsEarly]="a WASI program has no signals, nor can it ignore SIGPIPE: its runtime does or does not (Node does, WasmEdge does not); $no_sigpipe"
 )
-quitting_reader_takes=100
-# The stopping runs' clock; the time a run into a pipe whose reader has gone takes to find it gone, at
-# its real pace: a block to its first write, and another, for a reader that took the first.
-stopping_speedup=10
+# The time a run into a pipe whose reader has gone takes to find it gone, at its real pace
+# (stopping_speedup and quitting_reader_takes are tests/figures'): a block to its first write, and
+# another, for a reader that took the first.
 stops_ms=$((2 * block * pause_ms / (window + 1)))
 # How much longer such a run may take, for its runner's start on a busy machine (QEMU's, Node's).
 late_ms=5000

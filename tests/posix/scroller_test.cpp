@@ -37,7 +37,7 @@ constexpr std::chrono::seconds time_limit{10};
 enum class Output { File, Pipe, Terminal, ClosedPipe, QuittingReader };
 
 // What the quitting reader takes before it goes.
-constexpr std::size_t quitting_reader_takes = 100;
+constexpr std::size_t quitting_reader_takes = figures::quitting_reader_takes;
 
 struct Run {
     std::vector<std::string> args{}; // after the program's name
@@ -294,9 +294,8 @@ struct FailureCase {
 
 class ScrollerFails : public testing::TestWithParam<FailureCase> {};
 
-// Its clock is sped up only ten times, so that it ends in about a second where the whole scroll
-// would take 57.
-constexpr std::size_t stopping_speedup = 10;
+// Its clock is sped up only so much (tests/figures) that it ends in about a second.
+constexpr std::size_t stopping_speedup = figures::stopping_speedup;
 
 TEST_P(ScrollerFails, WithTheSystemsReason)
 {
