@@ -6,7 +6,7 @@
 #include <fcntl.h>
 #include <io.h>
 
-// The pause's design, told here alone. Sleep wakes on the system timer's tick (15.625 ms unless some
+// Why the pause is made so: Sleep wakes on the system timer's tick (15.625 ms unless some
 // program asks for a finer one, by Microsoft's account), so Sleep(100) may end early or late by up
 // to a tick. A high-resolution waitable timer (Windows 10 1803 and later) wakes when asked, without
 // changing the tick for the whole system as timeBeginPeriod would. One is made for each pause and closed
