@@ -30,8 +30,10 @@ if ((EUID != 0)); then
     need "subordinate ids for $(id -un)" "sudo scripts/prepare-host.sh gives them" \
         bash -c 'for file in /etc/subuid /etc/subgid; do grep -q "^\($1\|$2\):" "$file" || exit 1; done' bash "$(id -un)" "$(id -u)"
 fi
-need "user namespaces" "a chroot allows none (a container entered with pivot_root does); where the kernel closes them to users, sysctl kernel.unprivileged_userns_clone=1, as root, or run this as root" \
-    unshare "${as_root_of_namespace[@]}" bwrap --ro-bind / / --unshare-pid true
+# Entered as the build root is: in a PID namespace with a /proc of its own, which a user namespace
+# cannot mount where this machine's /proc has parts of itself hidden, as a container's often has.
+need "user namespaces with a /proc of their own" "a chroot allows none (a container entered with pivot_root does); where the kernel closes them to users, sysctl kernel.unprivileged_userns_clone=1, as root; in a container whose /proc hides parts of itself (/proc/irq, /proc/bus), run this as root" \
+    unshare "${as_root_of_namespace[@]}" bwrap --ro-bind / / --unshare-pid --proc /proc true
 
 # Its suite and packages, and the platforms' processors: each Linux one adds its cross compiler and,
 # where the suite has its packages, its C and C++ libraries and libfaketime; each Windows one its
