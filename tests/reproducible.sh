@@ -3,13 +3,9 @@
 # own source tarball, on any Linux:
 # 1. reprotest makes it twice in copies of the checkout (scripts/release.sh), the second time
 #    varying everything it can vary here, as another user and in the Estonian locale, and compares
-#    every file in dist/;
-# 2. the release made on another machine, ANOTHER_RELEASE (the fresh Debian 13 of
-#    tests/clean_machine.sh), must have the same SHA256SUMS as reprotest's first, and each EXE given
-#    (the Windows builds of the README there) must be the 32-bit zip's; both comparisons are also
-#    made on a bad input each (a sum altered, a file left out, the 64-bit exe, no exe), and must
-#    fail there;
-# 3. from its source tarball, unpacked in another directory some seconds later with no git there,
+#    every file in dist/; the first is kept in build/release-dist, for the releases made elsewhere
+#    to be compared with (tests/compare_releases.sh);
+# 2. from its source tarball, unpacked in another directory some seconds later with no git there,
 #    the release of one preset (a release always builds from its own source tarball: what differs
 #    is how that tarball is made) must list the same source tarball and zip, signed with a throwaway
 #    key so that gpgv verifies it; a key that cannot sign, at once or only at the end, stops the
@@ -18,14 +14,13 @@
 # and owners among them (tests/release_test.sh).
 # If reprotest fails, this ends with one line naming its log, and leaves nothing of reprotest's.
 # It runs in the build root, whose reprotest's other user and host name it takes.
-# Usage: tests/reproducible.sh ANOTHER_RELEASE EXE...
+# Usage: tests/reproducible.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
 tests=$PWD/tests
 # shellcheck source=tests/support.sh
 . "$tests/support.sh"
-[[ -f ${1-}/SHA256SUMS && $# -ge 2 ]] ||
-    { echo "Usage: tests/reproducible.sh ANOTHER_RELEASE (a directory with a SHA256SUMS) EXE..." >&2; exit 2; }
+(($# == 0)) || { echo "Usage: tests/reproducible.sh" >&2; exit 2; }
 
 # Its scratch directory is in build/ instead, where reprotest's copies have room, and its next run
 # removes what a killed one left.
@@ -77,6 +72,7 @@ reprotest=(/usr/bin/python3 -c 'import sys, reprotest, reprotest.build
 reprotest.build.SUDO[:] = ["sudo"]
 sys.exit(reprotest.main())')
 mkdir -p build
+rm -rf build/release-dist
 log=$PWD/build/reprotest.log
 if ! (cd "$first" && TMPDIR=$scratch/tmp "${reprotest[@]}" --vary="user_group.available+=$other:$other,domain_host.use_sudo=1" \
     --vary="locales.locale=$locale" --no-diffoscope --store-dir "$scratch/reprotest" \
@@ -86,6 +82,7 @@ if ! (cd "$first" && TMPDIR=$scratch/tmp "${reprotest[@]}" --vary="user_group.av
 fi
 grep -v '^WARNING:' "$log"
 release=$scratch/reprotest/control/source-root/dist # made in a copy of the checkout, as it stands
+cp -r "$release" build/release-dist
 
 source_tarball=$(find "$release" -name 'scroller-*.tar.gz' ! -name 'scroller-*-*.tar.gz') # no platform in its name
 
@@ -99,38 +96,6 @@ tracked=$(cd "$first" && git ls-files | LC_ALL=C sort)
 (cd "$first" && cmake --preset program >/dev/null && cpack --config build/program/CPackSourceConfig.cmake >/dev/null)
 [ "$(tar -tzf "$first"/scroller-*.tar.gz | grep -v '/$' | sed 's,^[^/]*/,,' | LC_ALL=C sort)" = "$tracked" ] ||
     fail "CPack's source package does not hold exactly the files git tracks"
-
-echo "== The release made on another machine ($1) is the same, and so are the exes made there"
-same_sums() # SHA256SUMS: the same as reprotest's release's, line for line
-{
-    [ "$(cat "$1")" = "$(cat "$release/SHA256SUMS")" ] ||
-        fail "$1 differs from reprotest's SHA256SUMS in the lines of: $(diff "$release/SHA256SUMS" "$1" | sed -n 's/^[<>] [0-9a-f]*  //p' | sort -u | paste -s -d ' ' -)"
-}
-unzip -p "$release"/scroller-*-win32.zip '*/bin/scroller.exe' >"$scratch/released.exe"
-released_exes() # EXE...: each the release's 32-bit scroller.exe, byte for byte, and at least one
-{
-    local exe
-    (($#)) || fail "no exe given to compare with the release's 32-bit scroller.exe"
-    for exe in "$@"; do
-        cmp -s "$exe" "$scratch/released.exe" || fail "$exe is not the release's 32-bit scroller.exe"
-    done
-}
-same_sums "$1/SHA256SUMS"
-released_exes "${@:2}"
-# The same checks on a bad input each, where they must fail with their own line: the other
-# release's sums with the 32-bit zip's altered, with a file left out; the 64-bit scroller.exe first
-# and last among the EXEs given, and none.
-awk '/-win32[.]zip$/ { sub(/^./, substr($0, 1, 1) == "0" ? "1" : "0") } 1' "$1/SHA256SUMS" >"$scratch/altered"
-sed '/[.]buildinfo$/d' "$1/SHA256SUMS" >"$scratch/incomplete"
-unzip -p "$release"/scroller-*-win64.zip '*/bin/scroller.exe' >"$scratch/win64.exe"
-zip=$(basename "$release"/scroller-*-win32.zip) buildinfo=$(basename "$release"/scroller-*.buildinfo)
-refuses "the other release's sums with a sum altered" "$scratch/altered differs from reprotest's SHA256SUMS in the lines of: $zip" \
-    same_sums "$scratch/altered"
-refuses "the other release's sums with a file left out" "$scratch/incomplete differs from reprotest's SHA256SUMS in the lines of: $buildinfo" \
-    same_sums "$scratch/incomplete"
-refuses "the 64-bit exe first" "$scratch/win64.exe is not the release's 32-bit scroller.exe" released_exes "$scratch/win64.exe" "${@:2}"
-refuses "the 64-bit exe last" "$scratch/win64.exe is not the release's 32-bit scroller.exe" released_exes "${@:2}" "$scratch/win64.exe"
-refuses "no exe" "no exe given to compare with the release's 32-bit scroller.exe" released_exes
 
 echo "== The release of one preset made again from its source tarball, elsewhere, later, with no git, and signed"
 # A throwaway signing key, in a key ring of the test's own, with no passphrase; and two it cannot
@@ -213,4 +178,4 @@ cat "$scratch/said"
 left_nothing "the release that could not sign"
 [ ! -e "$scratch/unusable/build/release.tmp" ] || fail "the release left build/release.tmp, or kept what a killed one left"
 
-echo "ok: $(sed -n '$=' "$release/SHA256SUMS") files and SHA256SUMS, the same from git, with reprotest's variations, on another machine and, for one preset, from its tarball: $(sed 's/^[0-9a-f]*  //' "$release/SHA256SUMS" | paste -s -d ' ')"
+echo "ok: $(sed -n '$=' "$release/SHA256SUMS") files and SHA256SUMS, the same from git, with reprotest's variations and, for one preset, from its tarball: $(sed 's/^[0-9a-f]*  //' "$release/SHA256SUMS" | paste -s -d ' ')"

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# A release made elsewhere must be the one the release check made (build/release-dist, kept by
+# tests/reproducible.sh): ANOTHER_RELEASE (the fresh Debian 13's of tests/clean_machine.sh) has the
+# same SHA256SUMS, line for line, and each EXE given (the Windows builds of the README on another
+# machine) is the 32-bit zip's scroller.exe, byte for byte. Both comparisons are also made on a bad
+# input each (a sum altered, a file left out, the 64-bit exe, no exe), and must fail there.
+# Usage: tests/compare_releases.sh RELEASE ANOTHER_RELEASE EXE...
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tests=$PWD/tests
+# shellcheck source=tests/support.sh
+. "$tests/support.sh"
+[[ -f ${1-}/SHA256SUMS && -f ${2-}/SHA256SUMS && $# -ge 3 ]] ||
+    { echo "Usage: tests/compare_releases.sh RELEASE ANOTHER_RELEASE (directories with a SHA256SUMS) EXE..." >&2; exit 2; }
+release=$1
+
+echo "== The release made on another machine ($2) is the same, and so are the exes made there"
+same_sums() # SHA256SUMS: the same as the release's, line for line
+{
+    [ "$(cat "$1")" = "$(cat "$release/SHA256SUMS")" ] ||
+        fail "$1 differs from the release's SHA256SUMS in the lines of: $(diff "$release/SHA256SUMS" "$1" | sed -n 's/^[<>] [0-9a-f]*  //p' | sort -u | paste -s -d ' ' -)"
+}
+unzip -p "$release"/scroller-*-win32.zip '*/bin/scroller.exe' >"$scratch/released.exe"
+released_exes() # EXE...: each the release's 32-bit scroller.exe, byte for byte, and at least one
+{
+    local exe
+    (($#)) || fail "no exe given to compare with the release's 32-bit scroller.exe"
+    for exe in "$@"; do
+        cmp -s "$exe" "$scratch/released.exe" || fail "$exe is not the release's 32-bit scroller.exe"
+    done
+}
+same_sums "$2/SHA256SUMS"
+released_exes "${@:3}"
+
+# The same checks on a bad input each, where they must fail with their own line: the other
+# release's sums with the 32-bit zip's altered, with a file left out; the 64-bit scroller.exe first
+# and last among the EXEs given, and none.
+awk '/-win32[.]zip$/ { sub(/^./, substr($0, 1, 1) == "0" ? "1" : "0") } 1' "$2/SHA256SUMS" >"$scratch/altered"
+sed '/[.]buildinfo$/d' "$2/SHA256SUMS" >"$scratch/incomplete"
+unzip -p "$release"/scroller-*-win64.zip '*/bin/scroller.exe' >"$scratch/win64.exe"
+zip=$(basename "$release"/scroller-*-win32.zip) buildinfo=$(basename "$release"/scroller-*.buildinfo)
+refuses "the other release's sums with a sum altered" "$scratch/altered differs from the release's SHA256SUMS in the lines of: $zip" \
+    same_sums "$scratch/altered"
+refuses "the other release's sums with a file left out" "$scratch/incomplete differs from the release's SHA256SUMS in the lines of: $buildinfo" \
+    same_sums "$scratch/incomplete"
+refuses "the 64-bit exe first" "$scratch/win64.exe is not the release's 32-bit scroller.exe" released_exes "$scratch/win64.exe" "${@:3}"
+refuses "the 64-bit exe last" "$scratch/win64.exe is not the release's 32-bit scroller.exe" released_exes "${@:3}" "$scratch/win64.exe"
+refuses "no exe" "no exe given to compare with the release's 32-bit scroller.exe" released_exes
+
+echo "ok: $2 has the release's $(sed -n '$=' "$release/SHA256SUMS") sums, and $(($# - 2)) exe made elsewhere is its 32-bit scroller.exe"
