@@ -100,14 +100,6 @@ else()
 %define debug_package %{nil}")
 endif()
 
-# CPack's source generator (`make package_source`) packs the source tree with neither a build tree,
-# the release directory nor .git: in a clean checkout, the files git tracks. The release's own
-# tarball, the same bytes wherever it is made, comes from scripts/release.sh.
-string(REGEX REPLACE "([.+*?()|{}$])" "[\\1]" source_dir "${PROJECT_SOURCE_DIR}") # as a pattern
-set(CPACK_SOURCE_GENERATOR TGZ)
-set(CPACK_SOURCE_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION})
-set(CPACK_SOURCE_IGNORE_FILES "^${source_dir}/(build|dist|[.]git)/")
-
 # What cpack makes of this build, for the tests (CPack's module takes CPACK_GENERATOR over).
 set(SCROLLER_PACKAGE_GENERATORS ${CPACK_GENERATOR})
 include(CPack)

@@ -89,13 +89,9 @@ source_tarball=$(find "$release" -name 'scroller-*.tar.gz' ! -name 'scroller-*-*
 echo "== What ships, as users get it: its versions and metadata, the .debs, the static programs and the RPM packages"
 tests/release_test.sh "$release" "$first"
 
-echo "== The source tarball holds exactly the files git tracks, and so does CPack's source package"
-tracked=$(cd "$first" && git ls-files | LC_ALL=C sort)
-[ "$(tar -tzf "$source_tarball" | sed 's,^[^/]*/,,' | LC_ALL=C sort)" = "$tracked" ] ||
+echo "== The source tarball holds exactly the files git tracks"
+[ "$(tar -tzf "$source_tarball" | sed 's,^[^/]*/,,' | LC_ALL=C sort)" = "$(cd "$first" && git ls-files | LC_ALL=C sort)" ] ||
     fail "the source tarball does not hold exactly the files git tracks"
-(cd "$first" && cmake --preset program >/dev/null && cpack --config build/program/CPackSourceConfig.cmake >/dev/null)
-[ "$(tar -tzf "$first"/scroller-*.tar.gz | grep -v '/$' | sed 's,^[^/]*/,,' | LC_ALL=C sort)" = "$tracked" ] ||
-    fail "CPack's source package does not hold exactly the files git tracks"
 
 echo "== The release of one preset made again from its source tarball, elsewhere, later, with no git, and signed"
 # A throwaway signing key, in a key ring of the test's own, with no passphrase; and two it cannot

@@ -177,7 +177,11 @@ for case in ElementTree.parse("build/logs/stages.xml").iter("testcase"):
     else:
         why = subprocess.run(["awk", "-f", "scripts/why.awk", log], capture_output=True, text=True).stdout.strip()
         why = why or "it said nothing"
-        print(f"tests/run.sh: the stage {name} failed: {why} (all it said: {shown})", file=sys.stderr)
+        # A reason that names a log of its own is followed by the stage log.
+        if re.search(r" \(all it said: [^()]*\)$", why):
+            print(f"tests/run.sh: the stage {name} failed: {why[:-1]}; all the stage said: {shown})", file=sys.stderr)
+        else:
+            print(f"tests/run.sh: the stage {name} failed: {why} (all it said: {shown})", file=sys.stderr)
 '
 
 # The room the stages took in build/, against the figure the documents give.

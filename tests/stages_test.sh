@@ -92,24 +92,26 @@ echo "ok: the test command refuses, in one line, stages without every test, a re
 # and its log, which holds it; the one that waited, as not run.
 # shellcheck disable=SC2016 # CMake's own
 stages_file 'add_test(NAME hangs COMMAND sh -c "trap \"\" TERM; echo waiting; sleep 600")
+add_test(NAME logs-elsewhere COMMAND sh -c "echo \"FAIL: its step failed (all it said: build/in-root/its.log)\"; exit 1")
 add_test(NAME after-hangs COMMAND true)
 set_tests_properties(hangs PROPERTIES TIMEOUT 3 FIXTURES_SETUP hangs)
 set_tests_properties(after-hangs PROPERTIES TIMEOUT 3 FIXTURES_REQUIRED hangs)'
-echo hangs after-hangs >>"$copy/tests/stages/required"
+echo hangs after-hangs logs-elsewhere >>"$copy/tests/stages/required"
 status=0
 ends_within 90 "the test command with failing stages" "$copy/tests/run.sh" >"$scratch/said" 2>&1 || status=$?
 [ "$status" != 0 ] || fail "the test command passed with failing stages: $(cat "$scratch/said")"
 logs=$copy/build/logs
 failed=$(cat <<CASES
-linux-fails|failed: Pause.IsAsLong: FAIL: the pause: expected 100 ms, got 200 ms|^FAIL: the pause
-linux-lacks-a-tool|failed: CMake Error at cmake/tools_found.cmake:[0-9]* (message): Cannot run the tool's test: no tool (the build root, tests/run.sh's, has|^CMake Error at
-linux-runs-none|failed: No tests were found!!!|^No tests were found
-hangs|was stopped at its time limit, 3 s|^waiting$
+linux-fails|failed: Pause.IsAsLong: FAIL: the pause: expected 100 ms, got 200 ms (all it said:|^FAIL: the pause
+linux-lacks-a-tool|failed: CMake Error at cmake/tools_found.cmake:[0-9]* (message): Cannot run the tool's test: no tool (the build root, tests/run.sh's, has (all it said:|^CMake Error at
+linux-runs-none|failed: No tests were found!!! (all it said:|^No tests were found
+hangs|was stopped at its time limit, 3 s (all it said:|^waiting$
+logs-elsewhere|failed: FAIL: its step failed (all it said: build/in-root/its.log; all the stage said:|^FAIL: its step
 CASES
 )
 ran=0
 while IFS='|' read -r stage line kept; do
-    said "^tests/run.sh: the stage $stage $line (all it said: $logs/$stage.log)$" "the test command with the stage $stage"
+    said "^tests/run.sh: the stage $stage $line $logs/$stage.log)$" "the test command with the stage $stage"
     grep -q -- "$kept" "$logs/$stage.log" || fail "$logs/$stage.log does not hold \"$kept\"; its last line: $(tail -n 1 "$logs/$stage.log")"
     ran=$((ran + 1))
 done <<<"$failed"
@@ -117,8 +119,8 @@ all_ran "the failed stages" "$failed" "$ran"
 said "^tests/run.sh: the stage after-hangs did not run: Failed test dependencies: hangs$" "the test command with a stage waiting for a failed one"
 said "^tests/run.sh: $copy/build/ took [0-9]* MB at its most while the stages ran, within the $room_clone_gb GB" \
     "the test command with failing stages"
-[ "$(grep -c '^tests/run.sh: ' "$scratch/said")" = 6 ] ||
-    fail "the test command said other lines of its own than the 5 stages that failed or did not run and the room: $(grep '^tests/run.sh: ' "$scratch/said")"
+[ "$(grep -c '^tests/run.sh: ' "$scratch/said")" = 7 ] ||
+    fail "the test command said other lines of its own than the 6 stages that failed or did not run and the room: $(grep '^tests/run.sh: ' "$scratch/said")"
 # CTest's lines on its own files, in a build directory the user may not see, are left out.
 ! grep -m 1 -e 'Internal ctest' -e '/Testing/Temporary/' -e '^Use "--rerun-failed' "$scratch/said" >"$scratch/chatter" ||
     fail "the test command with failing stages said CTest's line on its own files: $(cat "$scratch/chatter")"
