@@ -4,11 +4,7 @@
 # (platform_wasi.cmake). Sets SCROLLER_PROCESSOR, SCROLLER_TAG, SCROLLER_SHIPS and SCROLLER_RUNNER
 # from that line.
 set(CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SCROLLER_PLATFORM)
-include(${CMAKE_CURRENT_LIST_DIR}/platforms.cmake)
-if(NOT SCROLLER_PLATFORM IN_LIST platforms)
-    list(JOIN platforms " " names)
-    message(FATAL_ERROR "SCROLLER_PLATFORM=\"${SCROLLER_PLATFORM}\" is none of the platforms: ${names}")
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/platforms.cmake) # SCROLLER_PLATFORM is one: CMakeLists.txt checks it
 foreach(field IN ITEMS processor tag ships runner)
     string(TOUPPER ${field} name)
     set(SCROLLER_${name} "${platform_${SCROLLER_PLATFORM}_${field}}")
