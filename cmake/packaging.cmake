@@ -13,23 +13,23 @@ set(CPACK_SCROLLER_BINARY_DIR ${PROJECT_BINARY_DIR})
 
 # A build's processor as the RPM packages, the static tarballs and the zips name it: its platform's
 # (cmake/platform.cmake), else this machine's.
-if(NOT SCROLLER_CPU)
-    set(SCROLLER_CPU ${CMAKE_SYSTEM_PROCESSOR})
+if(NOT SCROLLER_TAG)
+    set(SCROLLER_TAG ${CMAKE_SYSTEM_PROCESSOR})
 endif()
 
 if(WIN32)
     set(CPACK_GENERATOR ZIP) # of what an install puts down: scroller.exe as it was built, and the license
-    set(CPACK_SYSTEM_NAME ${SCROLLER_CPU})
+    set(CPACK_SYSTEM_NAME ${SCROLLER_TAG})
 elseif(WASI)
     # For every other system, through a WASI runtime: a tarball of what an install puts down,
     # scroller.wasm as it was built, its manual and the license, in one folder.
     set(CPACK_GENERATOR TGZ)
-    set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${SCROLLER_CPU}-wasi)
+    set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-${SCROLLER_TAG}-wasi)
 elseif(SCROLLER_STATIC)
     # For any Linux of this processor: a tarball of what an install puts down, the program, its manual
     # and the license, in one folder.
     set(CPACK_GENERATOR TGZ)
-    set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-linux-${SCROLLER_CPU})
+    set(CPACK_PACKAGE_FILE_NAME ${PROJECT_NAME}-${PROJECT_VERSION}-linux-${SCROLLER_TAG})
     set(CPACK_STRIP_FILES ON)
 else()
     # The packages its platform ships (DEB, RPM, both or neither), else a Debian package.
@@ -69,7 +69,7 @@ else()
     set(CPACK_RPM_PACKAGE_LICENSE MIT)
     set(CPACK_RPM_PACKAGE_GROUP Amusements/Graphics)
     set(CPACK_RPM_PACKAGE_URL https://example.org/scroller) # a placeholder
-    set(CPACK_RPM_PACKAGE_ARCHITECTURE ${SCROLLER_CPU})
+    set(CPACK_RPM_PACKAGE_ARCHITECTURE ${SCROLLER_TAG})
     # The top entry of doc/changelog in RPM's form: "* Sun Dec 13 2026 <maintainer> - <version>-1",
     # then its items, each "- ...". Its date and maintainer as release_date.cmake reads them.
     file(STRINGS ${PROJECT_SOURCE_DIR}/doc/changelog changelog)

@@ -1,6 +1,6 @@
 #!/bin/sh
 # Reads the platform table (platforms), the one reader of it: prints its platforms, one a line, as
-# five words (platform, processor, cpu, ships, runner); with KIND (linux, windows or wasi), those of
+# five words (platform, processor, tag, ships, runner); with KIND (linux, windows or wasi), those of
 # that kind alone. A line that is not a whole platform stops it, naming the platform, and then it
 # prints nothing: a name that is not linux-*, windows-* or wasi-*, a file it ships that its system
 # has none of, or a runner that is not its own (QEMU for Linux; 32-bit Wine for i686, 64-bit for
@@ -14,7 +14,7 @@ function refuse(why) {
     exit 1
 }
 /^[ \t]*(#|$)/ { next }
-NF != 5 { refuse("has " NF " fields, not 5: platform processor cpu ships runner") }
+NF != 5 { refuse("has " NF " fields, not 5: platform processor tag ships runner") }
 $1 !~ /^(linux|windows|wasi)-[a-z0-9-]+$/ { refuse("is not named linux-, windows- or wasi-<processor>") }
 {
     os = substr($1, 1, index($1, "-") - 1)

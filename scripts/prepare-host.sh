@@ -20,7 +20,9 @@ for package in mmdebstrap bubblewrap uidmap qemu-user-static; do
 done
 if ((${#missing[@]})); then
     apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+    # Asking nothing, and without debconf's warnings (where apt-utils is missing, as on a minimal
+    # Debian, that it delays configuring the packages); apt's and dpkg's errors still show.
+    DEBIAN_FRONTEND=noninteractive DEBCONF_NOWARNINGS=yes apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 [[ -e /proc/sys/fs/binfmt_misc/register ]] || mount -t binfmt_misc binfmt_misc /proc/sys/fs/binfmt_misc

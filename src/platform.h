@@ -15,6 +15,6 @@ bool is_terminal(std::FILE* stream);
 // reader has not caught up, waits until it can.
 std::FILE* standard_output();
 
-// Why the write that just failed failed, given the errno the C library set for it: that errno,
-// except that a pipe whose reader has gone is EPIPE on every system.
+// Writes nothing: the reason to report for the write that just failed, given the errno the C library
+// set for it: that errno, except that a pipe whose reader has gone is EPIPE on every system.
 int write_error(int error);

@@ -18,8 +18,8 @@ good='linux-amd64 amd64 x86_64 deb,rpm,tgz qemu-x86_64'
 
 # case|the bad line, the table's second|what the reader must say of it
 bad_lines=$(cat <<'CASES'
-SixFields|linux-arm64 arm64 aarch64 deb qemu-aarch64 extra|linux-arm64 (platforms, line 3) has 6 fields, not 5: platform processor cpu ships runner
-FourFields|linux-arm64 arm64 aarch64 deb|linux-arm64 (platforms, line 3) has 4 fields, not 5: platform processor cpu ships runner
+SixFields|linux-arm64 arm64 aarch64 deb qemu-aarch64 extra|linux-arm64 (platforms, line 3) has 6 fields, not 5: platform processor tag ships runner
+FourFields|linux-arm64 arm64 aarch64 deb|linux-arm64 (platforms, line 3) has 4 fields, not 5: platform processor tag ships runner
 NoKindOfSystem|macos-arm64 arm64 arm64 tgz qemu-aarch64|macos-arm64 (platforms, line 3) is not named linux-, windows- or wasi-<processor>
 NoProcessorInTheName|linux arm64 aarch64 deb qemu-aarch64|linux (platforms, line 3) is not named linux-, windows- or wasi-<processor>
 I686UnderWine64|windows-x86 i686 win32 zip wine64|windows-x86 (platforms, line 3) ships zip, and nothing runs its tests: its runner is "wine64", not wine
@@ -35,7 +35,7 @@ CASES
 )
 ran=0
 while IFS='|' read -r name line expected <&3; do
-    printf '# platform processor cpu ships runner\n%s\n%s\n' "$good" "$line" >"$scratch/platforms"
+    printf '# platform processor tag ships runner\n%s\n%s\n' "$good" "$line" >"$scratch/platforms"
     status=0
     "$reader" >"$scratch/out" 2>"$scratch/err" || status=$?
     [ "$status" -ne 0 ] || fail "$name: the reader accepted \"$line\", expected it refused: $expected"

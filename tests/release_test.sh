@@ -47,14 +47,14 @@ echo "Version $version, maintainer $maintainer"
 # Each platform's files, by what it ships, under its names.
 platforms=$("$source/scripts/platforms.sh")
 shipped=("scroller-$version.tar.gz" "scroller-$version.buildinfo")
-while read -r platform processor cpu ships _ <&3; do
+while read -r platform processor tag ships _ <&3; do
     for kind in ${ships//,/ }; do
         case $platform/$kind in
         linux-*/deb) shipped+=("scroller_${version}_$processor.deb") ;;
-        linux-*/rpm) shipped+=("scroller-$version-1.$cpu.rpm") ;;
-        linux-*/tgz) shipped+=("scroller-$version-linux-$cpu.tar.gz") ;;
-        windows-*/zip) shipped+=("scroller-$version-$cpu.zip") ;;
-        wasi-*/tgz) shipped+=("scroller-$version-$cpu-wasi.tar.gz") ;;
+        linux-*/rpm) shipped+=("scroller-$version-1.$tag.rpm") ;;
+        linux-*/tgz) shipped+=("scroller-$version-linux-$tag.tar.gz") ;;
+        windows-*/zip) shipped+=("scroller-$version-$tag.zip") ;;
+        wasi-*/tgz) shipped+=("scroller-$version-$tag-wasi.tar.gz") ;;
         *) fail "platforms: $platform ships no kind of file $kind" ;;
         esac
     done
@@ -395,11 +395,11 @@ first_block_alone() # PROGRAM WHAT
     [ "$(sha256sum <"$out")" = "$first_block_sha256  -" ] ||
         fail "$2 wrote a first block whose SHA-256 is $(sha256sum <"$out" | cut -d ' ' -f 1), not $first_block_sha256"
 }
-while read -r platform processor cpu ships _ <&3; do
+while read -r platform processor tag ships _ <&3; do
     [[ $platform == linux-* && ,$ships, == *,tgz,* ]] || continue
-    tarball=$dist/scroller-$version-linux-$cpu.tar.gz
+    tarball=$dist/scroller-$version-linux-$tag.tar.gz
     name=$(basename "$tarball" .tar.gz)
-    [ -f "$tarball" ] || fail "no static tarball for $cpu"
+    [ -f "$tarball" ] || fail "no static tarball for $tag"
     holds "$tarball"
     tar -xzf "$tarball" -C "$scratch"
     cmp "$scratch/$name/share/doc/scroller/LICENSE" "$license" || fail "the license in $name"
@@ -483,9 +483,9 @@ records_the_build_root "$buildinfo"
 echo "ok: the .buildinfo, which dscverify validates, lists the release's $(sed -n '/^Checksums-Sha256:$/,/^[^ ]/p' "$buildinfo" | grep -c '^ ') files, the build root's processor and its $(sed '1,/^Installed-Build-Depends:$/d; /^[^ ]/,$d' "$buildinfo" | wc -l) packages"
 
 # The WebAssembly tarballs; their scroller.wasm makes the WASI build's runs (tests/runs_test.sh).
-while read -r platform _ cpu _ _ <&3; do
+while read -r platform _ tag _ _ <&3; do
     [[ $platform == wasi-* ]] || continue
-    tarball=$dist/scroller-$version-$cpu-wasi.tar.gz
+    tarball=$dist/scroller-$version-$tag-wasi.tar.gz
     name=$(basename "$tarball" .tar.gz)
     holds "$tarball"
     tar -xzf "$tarball" -C "$scratch"

@@ -160,12 +160,12 @@ libfaketime() {
 }
 
 # install_table README: the rows of README's install table, the one headed
-# | platform | `<processor>` | `<cpu>` | files |, one a line, as the number of its line and then the
-# first four words of the platform table (scripts/platforms.sh): platform, processor, cpu and ships
+# | platform | `<processor>` | `<tag>` | files |, one a line, as the number of its line and then the
+# first four words of the platform table (scripts/platforms.sh): platform, processor, tag and ships
 # ("deb,rpm,tgz"). It prints nothing where README has no such table.
 install_table() {
     awk -F '|' '
-        /^\| *platform *\| *`<processor>` *\| *`<cpu>` *\| *files *\| *$/ { table = 1; next }
+        /^\| *platform *\| *`<processor>` *\| *`<tag>` *\| *files *\| *$/ { table = 1; next }
         table && /^\|[-| ]*\| *$/ { next }
         table && /^\|/ { for (i = 2; i <= 5; i++) gsub(/[` ]/, "", $i); print NR, $2, $3, $4, $5; next }
         table { exit }' "$1"
@@ -174,7 +174,7 @@ install_table() {
 # readme_files README VERSION: the release's files README describes, for VERSION, one a line,
 # sorted: for each row of its install table, each kind of file it names there, by the name its
 # system's bullet of that kind gives (- Linux deb, `scroller_<version>_<processor>.deb`: ...), with
-# the row's <processor> and <cpu>; and each name the bullet "- Any platform: ..." gives. The test
+# the row's <processor> and <tag>; and each name the bullet "- Any platform: ..." gives. The test
 # fails, naming the line, at a kind of file no bullet names.
 readme_files() {
     readme_files_said=$(
@@ -189,7 +189,7 @@ readme_files() {
                         text = substr(text, RSTART + RLENGTH)
                     }
             }
-            FILENAME == "-" { line[++rows] = $1; platform[rows] = $2; processor[rows] = $3; cpu[rows] = $4; ships[rows] = $5; next }
+            FILENAME == "-" { line[++rows] = $1; platform[rows] = $2; processor[rows] = $3; tag[rows] = $4; ships[rows] = $5; next }
             bullet != "" && /^  / { sub(/^ +/, " "); bullet = bullet $0; next }
             bullet != "" { take(bullet); bullet = "" }
             /^- / { bullet = $0 }
@@ -205,7 +205,7 @@ readme_files() {
                             exit 1
                         }
                         gsub(/<processor>/, processor[i], name)
-                        gsub(/<cpu>/, cpu[i], name)
+                        gsub(/<tag>/, tag[i], name)
                         names = names name "\n"
                     }
                 }

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Checks what the documents say. First the README: its length, 120 lines at most; its install
 # table, a row for each platform of the platform table (scripts/platforms.sh) with its processor,
-# cpu and kinds of file, each kind with its bullet naming its files (tests/support.sh,
+# tag and kinds of file, each kind with its bullet naming its files (tests/support.sh,
 # install_table and readme_files), and no file named for one version, so that neither a new
 # version nor another platform leaves it stale unseen. Then each figure README.md and
 # CONTRIBUTING.md mark, <!-- figure NAME --> right before it on its line, against the figure NAME of
@@ -36,23 +36,23 @@ expect() {
 # otherwise, or a platform without its row, fails naming the line to change and how.
 platforms=$("$tests/../scripts/platforms.sh" | cut -d ' ' -f 1-4)
 install_table "$readme" >"$scratch/table"
-[ -s "$scratch/table" ] || fail "README.md has no install table headed | platform | \`<processor>\` | \`<cpu>\` | files |"
+[ -s "$scratch/table" ] || fail "README.md has no install table headed | platform | \`<processor>\` | \`<tag>\` | files |"
 # shellcheck disable=SC2016 # Markdown's backquotes
 row() { printf '| `%s` | `%s` | `%s` | %s |' "$1" "$2" "$3" "$(echo "$4" | sed 's/,/, /g')"; }
 seen=' '
-while read -r line platform processor cpu ships; do
+while read -r line platform processor tag ships; do
     wanted=$(printf '%s\n' "$platforms" | awk -v platform="$platform" '$1 == platform')
     [ -n "$wanted" ] || fail "README.md, line $line: a row for $platform, which platforms does not name: remove the line"
     case $seen in *" $platform "*) fail "README.md, line $line: a second row for $platform: remove the line" ;; esac
     seen="$seen$platform "
     # shellcheck disable=SC2086 # its four words
-    [ "$platform $processor $cpu $ships" = "$wanted" ] ||
-        fail "README.md, line $line: $(row "$platform" "$processor" "$cpu" "$ships"), where platforms gives $(row $wanted): make it that"
+    [ "$platform $processor $tag $ships" = "$wanted" ] ||
+        fail "README.md, line $line: $(row "$platform" "$processor" "$tag" "$ships"), where platforms gives $(row $wanted): make it that"
 done <"$scratch/table"
 after=$(($(head -n 1 "$scratch/table" | cut -d ' ' -f 1) - 1)) # the rule under the table's header
-while read -r platform processor cpu ships; do
+while read -r platform processor tag ships; do
     line=$(awk -v platform="$platform" '$2 == platform { print $1 }' "$scratch/table")
-    [ -n "$line" ] || fail "README.md's install table has no row for $platform: add $(row "$platform" "$processor" "$cpu" "$ships") after line $after"
+    [ -n "$line" ] || fail "README.md's install table has no row for $platform: add $(row "$platform" "$processor" "$tag" "$ships") after line $after"
     after=$line
 done <<EOF
 $platforms
