@@ -161,8 +161,8 @@ done
 kill -KILL -- "-$killed"
 wait "$killed" || true
 left_nothing "a release killed in the middle of its builds"
-# (One preset is enough to reach the signing at the end.)
-if (cd "$scratch/unusable" && TMPDIR=$releases_tmp PATH=$scratch/bin:$PATH SCROLLER_SIGNING_KEY=${keys[0]} scripts/release.sh windows-x64 \
+# (The source tarball alone is enough to reach the signing at the end.)
+if (cd "$scratch/unusable" && TMPDIR=$releases_tmp PATH=$scratch/bin:$PATH SCROLLER_SIGNING_KEY=${keys[0]} scripts/release.sh source \
     >/dev/null 2>"$scratch/said"); then
     fail "the release went on without its signature"
 fi

@@ -29,7 +29,8 @@ if b"\n" in readme.replace(b"\r\n", b"") or b"\r" in readme.replace(b"\r\n", b""
 if any(byte > 0x7e or (byte < 0x20 and byte not in b"\r\n") for byte in readme):
     sys.exit("FAIL: README.txt is not plain ASCII text")
 text = readme.decode()
-for needed in ["scroller " + folder.split("-")[1], "cd ", folder + "\\bin", "double click", "LICENSE.txt"]:
+# Explorer's Extract All unpacks the zip's one folder into a folder named after the zip.
+for needed in ["scroller " + folder.split("-")[1], "cd ", f"\\{folder}\\{folder}\\bin", "double click", "LICENSE.txt"]:
     if needed not in text:
         sys.exit(f"FAIL: README.txt does not say {needed!r}")
 if "@" in text:
