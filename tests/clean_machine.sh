@@ -39,8 +39,7 @@ esac
 here=$PWD/build/clean-machine
 base=$here/debian-$version
 copy=$here/debian-$version-$run log=$here/debian-$version-$run.log
-# The log as the user finds it: outside the build root, its /src/build is build/in-root.
-shown=${log/#\/src\/build\//build/in-root/}
+shown=$(shown "$log")
 
 if [[ $run == root ]]; then
     mkdir -p "$here"

@@ -77,7 +77,7 @@ log=$PWD/build/reprotest.log
 if ! (cd "$first" && TMPDIR=$scratch/tmp "${reprotest[@]}" --vary="user_group.available+=$other:$other,domain_host.use_sudo=1" \
     --vary="locales.locale=$locale" --no-diffoscope --store-dir "$scratch/reprotest" \
     'scripts/release.sh >/dev/null' 'dist/*') >"$log" 2>&1; then
-    echo "tests/reproducible.sh: reprotest could not make the release twice the same: $(awk -f scripts/why.awk "$log") (all it said: ${log/#\/src\/build\//build/in-root/})" >&2
+    echo "tests/reproducible.sh: reprotest could not make the release twice the same: $(awk -f scripts/why.awk "$log") (all it said: $(shown "$log"))" >&2
     exit 1
 fi
 grep -v '^WARNING:' "$log"

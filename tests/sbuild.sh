@@ -17,8 +17,6 @@ tests=$PWD/tests
 . "$tests/support.sh"
 here=$PWD/build/sbuild
 log=$here/sbuild.log
-# A file as the user finds it: outside the build root, its /src/build is build/in-root.
-shown() { echo "${1/#\/src\/build\//build/in-root/}"; }
 # sbuild's chroot is unpacked in build/, on the disk, not in the build root's /tmp, which is memory.
 rm -rf "$here"
 mkdir -p "$here/tmp"

@@ -3,9 +3,9 @@
 # `tests` to the directory this file is in:
 #   tests=...; . "$tests/support.sh"
 # It gives a scratch directory, removed on exit (after the script's own `on_exit`, if it defines
-# one), `fail`, the figures of tests/figures, a hang guard, a check of a check (`refuses`), a
-# document's commands, the sped-up run
-# of a program, and the hardening every Linux package's program must have.
+# one), `fail`, the figures of tests/figures, a path as the user finds it, a hang guard, a check of a
+# check (`refuses`), a document's commands, the sped-up run of a program, and the hardening every
+# Linux package's program must have.
 
 # The figures every test expects, pinned once.
 # shellcheck source=tests/figures
@@ -34,6 +34,15 @@ trap 'on_exit; rm -rf "$scratch"' EXIT
 trap 'exit 129' HUP
 trap 'exit 130' INT
 trap 'exit 143' TERM
+
+# shown FILE: FILE as the user finds it. Outside the build root, its /src/build is the clone's
+# build/in-root (scripts/build-root.sh).
+shown() {
+    case $1 in
+    /src/build/*) echo "build/in-root/${1#/src/build/}" ;;
+    *) echo "$1" ;;
+    esac
+}
 
 # The hang guard's grace: a command it stops with TERM is killed this many seconds later.
 hang_kill_after=2
