@@ -9,16 +9,18 @@
 # libfaketime, they being real ones. A run whose reader has gone, its clock sped up only ten times
 # (the whole show would then take 57 s), ends within 10 s of its second block, by which it has
 # found its reader gone, and what a reader that quits early got is the stream's start. Every run is
-# given 20 s, then stopped, and killed if it must be, as support.sh's hang guard does: one still
-# going has hung. Wine's clock cannot be sped up, so that under Wine the pauses are real: its runs
-# are given 10 s more, and the cases that take a whole run are left out.
+# given hang_s (tests/figures) seconds, then stopped, and killed if it must be, as support.sh's hang
+# guard does: one still going has hung. Wine's clock cannot be sped up, so that under Wine the
+# pauses are real: its runs are given 10 s more, and the cases that take a whole run are left out.
 # Every case the table gives a platform runs, or is named where it is left out, with the reason.
 #
 # The checks are seen failing (--checks) on stand-ins run as a Linux program, the same code for
-# every runner: one that writes one byte of the stream wrong, one that writes it with no pauses, one
-# that ignores TERM and never ends, and a record of the runs with a case skipped; and, each on its
-# own case, one that goes on writing after its reader has gone, and one that says a wrong line when
-# the disk is full.
+# every runner: one that writes one byte of the stream wrong, one that writes it a byte short, one
+# that writes it with no pauses, one that writes it and ends 3, one that writes it and says a stray
+# line, one that ignores TERM and never ends, and a record of the runs with a case skipped; and,
+# each on its own case, one that goes on writing after its reader has gone, one that says a wrong
+# line when the disk is full, and one that writes the stream's first byte wrong to a reader that
+# quits early; and a document whose WASI command starts other than bin/scroller.wasm.
 # CTest runs each case as a test of its own (--case=NAME), so that they run at once, and a case
 # left out on the platform is skipped (status 77), saying why; --cases lists the table's names.
 # Usage: tests/runs_test.sh [--case=NAME] linux PROGRAM LIBFAKETIME
@@ -189,7 +191,7 @@ if [[ $platform == --cases ]]; then
 fi
 
 # The real program's runner, and what its platform makes of it.
-limit=20 eol='' faster=$speedup
+limit=$hang_s eol='' faster=$speedup
 case $platform in
 linux) library=$3 runner=() ;;
 windows)
@@ -225,7 +227,8 @@ if [[ $platform != --checks ]]; then
 fi
 
 # The stand-ins, this machine's shell scripts: the stream worked out from the text in the sources
-# (and checked against the pinned SHA-256 first), and the same with its last byte wrong.
+# (and checked against the pinned SHA-256 first); the same with its last byte wrong, with its first
+# byte wrong, and without its last byte.
 awk -v window="$window" '
     /scroll_text\[\] =/ { on = 1; next }
     on { if (match($0, /".*"/)) text = text substr($0, RSTART + 1, RLENGTH - 2); if (/;[[:space:]]*$/) exit }
@@ -234,8 +237,14 @@ awk -v window="$window" '
 digest=$(sha256sum <"$scratch/stream")
 [[ ${digest%% *} == "$stream_sha256" ]] || fail "the text in src/scroll_text.h makes a stream whose SHA-256 is ${digest%% *}, not the pinned $stream_sha256"
 { head -c -1 "$scratch/stream" && printf x; } >"$scratch/wrong-byte"
+{ printf x && tail -c +2 "$scratch/stream"; } >"$scratch/wrong-first-byte"
+head -c -1 "$scratch/stream" >"$scratch/short"
 printf '#!/bin/sh\nexec cat %q\n' "$scratch/wrong-byte" >"$scratch/writes-a-byte-wrong"
+printf '#!/bin/sh\nexec cat %q\n' "$scratch/wrong-first-byte" >"$scratch/writes-its-first-byte-wrong"
+printf '#!/bin/sh\nexec cat %q\n' "$scratch/short" >"$scratch/writes-a-byte-short"
 printf '#!/bin/sh\nexec cat %q\n' "$scratch/stream" >"$scratch/does-not-pause"
+printf '#!/bin/sh\ncat %q\nexit 3\n' "$scratch/stream" >"$scratch/ends-3"
+printf '#!/bin/sh\ncat %q\necho "a stray line" >&2\n' "$scratch/stream" >"$scratch/says-a-stray-line"
 # shellcheck disable=SC2016 # the stand-in's own
 printf '#!/bin/sh\necho $$ >%q\ntrap "echo TERM >>%q" TERM\nwhile :; do sleep 1; done\n' \
     "$scratch/hangs.pid" "$scratch/hangs.signals" >"$scratch/hangs"
@@ -249,18 +258,33 @@ printf '#!/bin/sh\ni=0\nwhile [ $i -lt %d ]; do printf x 2>/dev/null; sleep 0.1;
     $((goes_on_s * 10)) "$failed" "$exit_failed" >"$scratch/goes-on-after-its-reader-has-gone"
 printf '#!/bin/sh\ncat %q 2>/dev/null\necho "%s Disk quota exceeded" >&2\nexit %d\n' \
     "$scratch/stream" "$failed" "$exit_failed" >"$scratch/says-a-wrong-line"
-chmod +x "$scratch/writes-a-byte-wrong" "$scratch/does-not-pause" "$scratch/hangs" \
+chmod +x "$scratch/writes-a-byte-wrong" "$scratch/writes-its-first-byte-wrong" "$scratch/writes-a-byte-short" \
+    "$scratch/does-not-pause" "$scratch/ends-3" "$scratch/says-a-stray-line" "$scratch/hangs" \
     "$scratch/goes-on-after-its-reader-has-gone" "$scratch/says-a-wrong-line"
 # stand_in PROGRAM LIMIT CASE: the table's CASE, run with PROGRAM as a Linux program given LIMIT s.
 stand_in() {
     platform=linux program=$1 runner=() library='' faster=$speedup limit=$2 eol=''
     run_case "$(printf '%s\n' "${cases[@]}" | grep "^$3|")"
 }
-refuses "a stream with one byte wrong" "IntoAFile: its bytes' SHA-256 is" stand_in "$scratch/writes-a-byte-wrong" 20 IntoAFile
-refuses "pauses that are not real" "IntoAFile: it took" stand_in "$scratch/does-not-pause" 20 IntoAFile
+refuses "a stream with one byte wrong" "IntoAFile: its bytes' SHA-256 is" stand_in "$scratch/writes-a-byte-wrong" "$hang_s" IntoAFile
+refuses "a stream a byte short" "IntoAFile: it wrote $((bytes - 1)) bytes, not $bytes" stand_in "$scratch/writes-a-byte-short" "$hang_s" IntoAFile
+refuses "pauses that are not real" "IntoAFile: it took" stand_in "$scratch/does-not-pause" "$hang_s" IntoAFile
+refuses "a wrong exit status" "IntoAFile: exit status 3, not $exit_written" stand_in "$scratch/ends-3" "$hang_s" IntoAFile
+refuses "a stray line where none is said" "IntoAFile: it said \"a stray line" stand_in "$scratch/says-a-stray-line" "$hang_s" IntoAFile
 refuses "a program that goes on after its reader has gone" "IntoAClosedPipeIgnoringSigpipe: it took" \
     stand_in "$scratch/goes-on-after-its-reader-has-gone" $((goes_on_s + 3)) IntoAClosedPipeIgnoringSigpipe
-refuses "a wrong line on a full disk" "IntoAFullDisk: it said" stand_in "$scratch/says-a-wrong-line" 20 IntoAFullDisk
+refuses "a wrong line on a full disk" "IntoAFullDisk: it said" stand_in "$scratch/says-a-wrong-line" "$hang_s" IntoAFullDisk
+refuses "a wrong first byte for a reader that quits early" "IntoAReaderThatQuitsEarly: its reader got \"x" \
+    stand_in "$scratch/writes-its-first-byte-wrong" "$hang_s" IntoAReaderThatQuitsEarly
+# A document whose sh block after the mark starts scroller.wasm from elsewhere.
+cat >"$scratch/elsewhere.md" <<'EOF'
+<!-- test: wasi -->
+```sh
+tar -xzf scroller.tar.gz && wasmedge scroller.wasm
+```
+EOF
+refuses "a WASI command that starts another file" "$scratch/elsewhere.md's command after <!-- test: wasi --> no longer ends with bin/scroller.wasm" \
+    "$tests/runs_test.sh" --case=IntoAFile wasi "$scratch/scroller.wasm" "" "$scratch/elsewhere.md" wasi
 started=$(now_ms)
 refuses "a program that ignores TERM" "IntoAFile: it did not end within 1 s: it hung" stand_in "$scratch/hangs" 1 IntoAFile
 took=$(($(now_ms) - started))

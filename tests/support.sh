@@ -101,12 +101,13 @@ block() {
 
 # sped_up WHAT LIBFAKETIME COMMAND [ARGUMENT...]: runs COMMAND, with its status, its clock sped up
 # $speedup times by the libfaketime LIBFAKETIME (the library of COMMAND's own architecture). A whole
-# run of the scroller then takes well under a second: one that has not ended within 20 s, on a busy
-# machine, under QEMU or a sanitizer, has hung, and fails naming WHAT.
+# run of the scroller then takes well under a second: one that has not ended within hang_s
+# (tests/figures) seconds, on a busy machine, under QEMU or a sanitizer, has hung, and fails naming
+# WHAT.
 sped_up() {
     sped_up_what=$1 sped_up_library=$2
     shift 2
-    ends_within 20 "$sped_up_what" env FAKETIME="+0 x$speedup" LD_PRELOAD="$sped_up_library" "$@"
+    ends_within "$hang_s" "$sped_up_what" env FAKETIME="+0 x$speedup" LD_PRELOAD="$sped_up_library" "$@"
 }
 
 # hardened PROGRAM FORTIFIED WHAT GNU_TYPE: hardening-check must find PROGRAM with every protection

@@ -155,7 +155,7 @@ echo "ok: the manual page: no figure left unmade, its numbers grouped by three"
 
 # strace passes the speed-up on to the scroller alone, whose architecture may not be its own.
 done_status=0
-ends_within 20 "the scroller under strace" "$strace" -qq -e trace=write -e signal=none -o "$scratch/trace" \
+ends_within "$hang_s" "the scroller under strace" "$strace" -qq -e trace=write -e signal=none -o "$scratch/trace" \
     -E LD_PRELOAD="$libfaketime" -E FAKETIME="+0 x$speedup" "$scroller" >"$scratch/out" || done_status=$?
 sed -n 's/^write(1, .* = \([0-9]*\)$/\1/p' "$scratch/trace" >"$scratch/writes"
 expect "the bytes of a whole run" "$(wc -c <"$scratch/out")" "$bytes"

@@ -27,7 +27,7 @@ said=$( (paced "$scratch/sleeps-first") 9>&1) && fail "the check of the pace pas
 [[ $said == *"the first difference: 1d0 < write 1 79"* ]] || fail "the check of a trace that sleeps before its first write said \"$said\", not its first difference"
 echo "ok: the check of the pace fails on a sleep before the first write: ${said#FAIL: }"
 
-ends_within 20 "scroller.wasm under Node's WASI" python3 "$tests/output_of.py" terminal \
+ends_within "$hang_s" "scroller.wasm under Node's WASI" python3 "$tests/output_of.py" terminal \
     env FAKETIME="+0 x$speedup" LD_PRELOAD="$library" "$3" --no-warnings "$tests/wasi/node_wasi.js" "$scratch/trace" "$wasm" >"$scratch/out" ||
     fail "scroller.wasm on a terminal exited $?"
 paced "$scratch/trace"
