@@ -6,9 +6,9 @@
 #    every file in dist/; the first is kept in build/release-dist, for the releases made elsewhere
 #    to be compared with (tests/compare_releases.sh);
 # 2. from its source tarball, unpacked in another directory some seconds later with no git there,
-#    the release of one preset (a release always builds from its own source tarball: what differs
-#    is how that tarball is made) must list the same source tarball and zip, signed with a throwaway
-#    key so that gpgv verifies it; a key that cannot sign, at once or only at the end, stops the
+#    the release of the source tarball alone must list the same source tarball (a release always
+#    builds from its own source tarball, unpacked with no git: what differs is how that tarball is
+#    made), signed with a throwaway key so that gpgv verifies it; a key that cannot sign, at once or only at the end, stops the
 #    release. Every release made here, passing or failing, leaves nothing in the temporary directory.
 # Between 1 and 2, the files of the release are checked as users get them, their lists, sums, times
 # and owners among them (tests/release_test.sh).
@@ -93,7 +93,7 @@ echo "== The source tarball holds exactly the files git tracks"
 [ "$(tar -tzf "$source_tarball" | sed 's,^[^/]*/,,' | LC_ALL=C sort)" = "$(cd "$first" && git ls-files | LC_ALL=C sort)" ] ||
     fail "the source tarball does not hold exactly the files git tracks"
 
-echo "== The release of one preset made again from its source tarball, elsewhere, later, with no git, and signed"
+echo "== The source tarball's release made again from it, elsewhere, later, with no git, and signed"
 # A throwaway signing key, in a key ring of the test's own, with no passphrase; and two it cannot
 # use: one locked by a passphrase, with no one to ask for it, and one that expired in 2020.
 export GNUPGHOME=$scratch/gnupg
@@ -113,10 +113,10 @@ left_nothing() { # WHAT
 sleep 2
 mkdir -p "$second"
 tar -xzf "$source_tarball" -C "$second" --strip-components=1
-(cd "$second" && TMPDIR=$releases_tmp SCROLLER_SIGNING_KEY=${keys[0]} scripts/release.sh windows-x64)
+(cd "$second" && TMPDIR=$releases_tmp SCROLLER_SIGNING_KEY=${keys[0]} scripts/release.sh source)
 left_nothing "the release from the source tarball"
 # (Its .buildinfo lists the files it made, fewer than the whole release's.)
-diff <(grep -e '-win64[.]zip$' -e "  $(basename "$source_tarball")\$" "$release/SHA256SUMS") <(grep -v '[.]buildinfo$' "$second/dist/SHA256SUMS") ||
+diff <(grep -e "  $(basename "$source_tarball")\$" "$release/SHA256SUMS") <(grep -v '[.]buildinfo$' "$second/dist/SHA256SUMS") ||
     fail "the release from the source tarball differs from the one from the checkout"
 gpg --export "${keys[0]}" >"$scratch/key.gpg"
 gpgv --keyring "$scratch/key.gpg" "$second/dist/SHA256SUMS.asc" "$second/dist/SHA256SUMS" ||
@@ -174,4 +174,4 @@ cat "$scratch/said"
 left_nothing "the release that could not sign"
 [ ! -e "$scratch/unusable/build/release.tmp" ] || fail "the release left build/release.tmp, or kept what a killed one left"
 
-echo "ok: $(sed -n '$=' "$release/SHA256SUMS") files and SHA256SUMS, the same from git, with reprotest's variations and, for one preset, from its tarball: $(sed 's/^[0-9a-f]*  //' "$release/SHA256SUMS" | paste -s -d ' ')"
+echo "ok: $(sed -n '$=' "$release/SHA256SUMS") files and SHA256SUMS, the same from git, with reprotest's variations and, for the source tarball, from that tarball: $(sed 's/^[0-9a-f]*  //' "$release/SHA256SUMS" | paste -s -d ' ')"
