@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Making and entering a Debian root: the build root (scripts/build-root.sh) and the fresh machines
-# the documents are tried on (tests/clean_machine.sh). Sourced, with bash, or run as a command that
+# Making the build root (scripts/build-root.sh), and entering it or a fresh machine the documents
+# are tried on (tests/clean_machine.sh, which makes its own with mmdebstrap). Sourced, with bash, or run as a command that
 # calls one of its functions (scripts/roots.sh FUNCTION ARGUMENT...), as `timeout` runs it. A root is
 # entered as an ordinary user who has subordinate ids, in a user namespace that maps them (as root,
 # without one).

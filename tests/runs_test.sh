@@ -6,9 +6,9 @@
 #
 # Each case of the table ends with its exit status and its error line, or none. A run that ends 0
 # writes the pinned stream (tests/figures) and takes at least its pauses' length, sped up by
-# libfaketime, they being real ones. A run whose reader has gone, its clock sped up only ten times
-# (the whole show would then take 57 s), ends within 10 s of its second block, by which it has
-# found its reader gone, and what a reader that quits early got is the stream's start. Every run is
+# libfaketime, they being real ones. A run whose reader has gone, its clock sped up only
+# stopping_speedup times (tests/figures), so that the whole show would take about a minute, ends
+# within late_ms of its second block, by which it has found its reader gone, and what a reader that quits early got is the stream's start. Every run is
 # given hang_s (tests/figures) seconds, then stopped, and killed if it must be, as support.sh's hang
 # guard does: one still going has hung. Wine's clock cannot be sped up, so that under Wine the
 # pauses are real: its runs are given 10 s more, and the cases that take a whole run are left out.
