@@ -92,7 +92,7 @@ while read -r line cell; do
         printf '%s\n' "$names" | sed "s/^/$line /" >>"$scratch/stages-named" ;;
     esac
 done <"$scratch/stage-rows"
-stages=$(sed 's/#.*//' "$required" | tr -s ' \t' '\n\n' | sed '/^$/d')
+stages=$(sed 's/#.*//' "$required" | tr -s '[:blank:]' '\n' | sed '/^$/d')
 while read -r line name; do
     printf '%s\n' "$stages" | grep -qxF -- "$name" ||
         fail "tests/README.md, line $line: the stage $name, which tests/stages/required does not name: remove it from the table, or require it there"
