@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # A release made elsewhere must be the one the release check made (build/release-dist, kept by
-# tests/reproducible.sh): ANOTHER_RELEASE (the fresh Debian 13's of tests/clean_machine.sh) has the
-# same SHA256SUMS, line for line, and each EXE given (the Windows builds of the README on another
-# machine) is the 32-bit zip's scroller.exe, byte for byte. Both comparisons are also made on a bad
-# input each (a sum altered, a file left out, the 64-bit exe, no exe), and must fail there.
+# tests/reproducible.sh): ANOTHER_RELEASE (the fresh Debian 13's of tests/clean_machine.sh), which
+# is not that release itself, has the same SHA256SUMS, line for line, and each EXE given (the
+# Windows builds of the README on another machine) is the 32-bit zip's scroller.exe, byte for byte.
+# The checks are also made on a bad input each (the release itself, a sum altered, a file left out,
+# the 64-bit exe, no exe), and must fail there.
 # Usage: tests/compare_releases.sh RELEASE ANOTHER_RELEASE EXE...
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,6 +16,11 @@ tests=$PWD/tests
 release=$1
 
 echo "== The release made on another machine ($2) is the same, and so are the exes made there"
+another() # DIRECTORY: not the release itself, by its real path, which would be the same as itself
+{
+    [[ $(realpath "$1") != "$(realpath "$release")" ]] ||
+        fail "$1 is the release itself, $(shown "$(realpath "$release")"): expected a release made on another machine"
+}
 same_sums() # SHA256SUMS: the same as the release's, line for line
 {
     [ "$(cat "$1")" = "$(cat "$release/SHA256SUMS")" ] ||
@@ -29,16 +35,19 @@ released_exes() # EXE...: each the release's 32-bit scroller.exe, byte for byte,
         cmp -s "$exe" "$scratch/released.exe" || fail "$exe is not the release's 32-bit scroller.exe"
     done
 }
+another "$2"
 same_sums "$2/SHA256SUMS"
 released_exes "${@:3}"
 
-# The same checks on a bad input each, where they must fail with their own line: the other
-# release's sums with the 32-bit zip's altered, with a file left out; the 64-bit scroller.exe first
-# and last among the EXEs given, and none.
+# The same checks on a bad input each, where they must fail with their own line: the release
+# itself as the other, named another way; the other release's sums with the 32-bit zip's altered,
+# with a file left out; the 64-bit scroller.exe first and last among the EXEs given, and none.
 awk '/-win32[.]zip$/ { sub(/^./, substr($0, 1, 1) == "0" ? "1" : "0") } 1' "$2/SHA256SUMS" >"$scratch/altered"
 sed '/[.]buildinfo$/d' "$2/SHA256SUMS" >"$scratch/incomplete"
 unzip -p "$release"/scroller-*-win64.zip '*/bin/scroller.exe' >"$scratch/win64.exe"
 zip=$(basename "$release"/scroller-*-win32.zip) buildinfo=$(basename "$release"/scroller-*.buildinfo)
+refuses "the release itself as the other" "$release/. is the release itself, $(shown "$(realpath "$release")"): expected a release made on another machine" \
+    another "$release/."
 refuses "the other release's sums with a sum altered" "$scratch/altered differs from the release's SHA256SUMS in the lines of: $zip" \
     same_sums "$scratch/altered"
 refuses "the other release's sums with a file left out" "$scratch/incomplete differs from the release's SHA256SUMS in the lines of: $buildinfo" \

@@ -16,11 +16,12 @@
 #
 # The checks are seen failing (--checks) on stand-ins run as a Linux program, the same code for
 # every runner: one that writes one byte of the stream wrong, one that writes it a byte short, one
-# that writes it with no pauses, one that writes it and ends 3, one that writes it and says a stray
-# line, one that ignores TERM and never ends, and a record of the runs with a case skipped; and,
-# each on its own case, one that goes on writing after its reader has gone, one that says a wrong
-# line when the disk is full, and one that writes the stream's first byte wrong to a reader that
-# quits early; and a document whose WASI command starts other than bin/scroller.wasm.
+# that writes it with no pauses, one that sleeps half its pauses' length and then writes it, one
+# that writes it and ends 3, one that writes it and says a stray line, one that ignores TERM and
+# never ends, and a record of the runs with a case skipped; and, each on its own case, one that goes
+# on writing after its reader has gone, one that says a wrong line when the disk is full, and one
+# that writes the stream's first byte wrong to a reader that quits early; a document whose WASI
+# command starts other than bin/scroller.wasm; and cases left out on Linux, or not in the table.
 # CTest runs each case as a test of its own (--case=NAME), so that they run at once, and a case
 # left out on the platform is skipped (status 77), saying why; --cases lists the table's names.
 # Usage: tests/runs_test.sh [--case=NAME] linux PROGRAM LIBFAKETIME
@@ -180,11 +181,18 @@ runs() {
     every_case_ran "$scratch/ran"
 }
 
-# Every case named left out is one of the table's. (From a here-string: grep -q that quits at its
-# match would leave a writer ended by SIGPIPE.)
-for name in "${!left_out[@]}"; do
-    grep -q "^${name#*/}|" <<<"$(printf '%s\n' "${cases[@]}")" || fail "$name is left out, but the table has no such case"
-done
+# left_out_known KEY...: each case named left out is Windows' or WASI's (Linux runs every case) and
+# one of the table's. (From a here-string: grep -q that quits at its match would leave a writer
+# ended by SIGPIPE.)
+left_out_known() {
+    local name
+    for name in "$@"; do
+        [[ $name == windows/* || $name == wasi/* ]] ||
+            fail "$name is left out, where only windows/ and wasi/ cases may be: Linux runs every case"
+        grep -q "^${name#*/}|" <<<"$(printf '%s\n' "${cases[@]}")" || fail "$name is left out, but the table has no such case"
+    done
+}
+left_out_known "${!left_out[@]}"
 if [[ $platform == --cases ]]; then
     printf '%s\n' "${cases[@]%%|*}"
     exit
@@ -243,6 +251,9 @@ printf '#!/bin/sh\nexec cat %q\n' "$scratch/wrong-byte" >"$scratch/writes-a-byte
 printf '#!/bin/sh\nexec cat %q\n' "$scratch/wrong-first-byte" >"$scratch/writes-its-first-byte-wrong"
 printf '#!/bin/sh\nexec cat %q\n' "$scratch/short" >"$scratch/writes-a-byte-short"
 printf '#!/bin/sh\nexec cat %q\n' "$scratch/stream" >"$scratch/does-not-pause"
+# It sleeps half its pauses' length sped up, then writes the stream.
+half_ms=$(((characters * pause_ms / speedup + 1) / 2))
+printf '#!/bin/sh\nsleep %d.%03d\nexec cat %q\n' $((half_ms / 1000)) $((half_ms % 1000)) "$scratch/stream" >"$scratch/pauses-half"
 printf '#!/bin/sh\ncat %q\nexit 3\n' "$scratch/stream" >"$scratch/ends-3"
 printf '#!/bin/sh\ncat %q\necho "a stray line" >&2\n' "$scratch/stream" >"$scratch/says-a-stray-line"
 # shellcheck disable=SC2016 # the stand-in's own
@@ -259,7 +270,7 @@ printf '#!/bin/sh\ni=0\nwhile [ $i -lt %d ]; do printf x 2>/dev/null; sleep 0.1;
 printf '#!/bin/sh\ncat %q 2>/dev/null\necho "%s Disk quota exceeded" >&2\nexit %d\n' \
     "$scratch/stream" "$failed" "$exit_failed" >"$scratch/says-a-wrong-line"
 chmod +x "$scratch/writes-a-byte-wrong" "$scratch/writes-its-first-byte-wrong" "$scratch/writes-a-byte-short" \
-    "$scratch/does-not-pause" "$scratch/ends-3" "$scratch/says-a-stray-line" "$scratch/hangs" \
+    "$scratch/does-not-pause" "$scratch/pauses-half" "$scratch/ends-3" "$scratch/says-a-stray-line" "$scratch/hangs" \
     "$scratch/goes-on-after-its-reader-has-gone" "$scratch/says-a-wrong-line"
 # stand_in PROGRAM LIMIT CASE: the table's CASE, run with PROGRAM as a Linux program given LIMIT s.
 stand_in() {
@@ -269,6 +280,7 @@ stand_in() {
 refuses "a stream with one byte wrong" "IntoAFile: its bytes' SHA-256 is" stand_in "$scratch/writes-a-byte-wrong" "$hang_s" IntoAFile
 refuses "a stream a byte short" "IntoAFile: it wrote $((bytes - 1)) bytes, not $bytes" stand_in "$scratch/writes-a-byte-short" "$hang_s" IntoAFile
 refuses "pauses that are not real" "IntoAFile: it took" stand_in "$scratch/does-not-pause" "$hang_s" IntoAFile
+refuses "pauses half as long" "IntoAFile: it took" stand_in "$scratch/pauses-half" "$hang_s" IntoAFile
 refuses "a wrong exit status" "IntoAFile: exit status 3, not $exit_written" stand_in "$scratch/ends-3" "$hang_s" IntoAFile
 refuses "a stray line where none is said" "IntoAFile: it said \"a stray line" stand_in "$scratch/says-a-stray-line" "$hang_s" IntoAFile
 refuses "a program that goes on after its reader has gone" "IntoAClosedPipeIgnoringSigpipe: it took" \
@@ -297,4 +309,7 @@ state=$(sed 's/.*) //; s/ .*//' "/proc/$(cat "$scratch/hangs.pid")/stat" 2>/dev/
 echo "ok: the hang guard stopped it with TERM, and killed it, $took ms in"
 printf '%s\n' IntoAFile >"$scratch/only-one"
 as_linux() { platform=linux; "$@"; }
+refuses "a case left out on Linux" "linux/IntoAFullDisk is left out, where only windows/ and wasi/ cases may be: Linux runs every case" \
+    left_out_known windows/IntoAFullDisk linux/IntoAFullDisk
+refuses "a case left out that the table lacks" "wasi/IntoAFloppy is left out, but the table has no such case" left_out_known wasi/IntoAFloppy
 refuses "a record of the runs with cases skipped" "the table's cases for linux were not all run: IntoAPipe IntoANonBlockingPipeWhoseReaderStalls" as_linux every_case_ran "$scratch/only-one"

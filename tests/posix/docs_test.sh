@@ -3,7 +3,10 @@
 # table, a row for each platform of the platform table (scripts/platforms.sh) with its processor,
 # tag and kinds of file, each kind with its bullet naming its files (tests/support.sh,
 # install_table and readme_files), and no file named for one version, so that neither a new
-# version nor another platform leaves it stale unseen. Then each figure README.md and
+# version nor another platform leaves it stale unseen. Then tests/README.md's table of the stages:
+# every stage a run has, and no other, as tests/run.sh counts them, those tests/stages/required
+# names and one for each platform (its row "each platform of `platforms`"). Then each figure
+# README.md and
 # CONTRIBUTING.md mark, <!-- figure NAME --> right before it on its line, against the figure NAME of
 # tests/figures, and that they state no number with a unit unmarked; the manual page and the
 # Windows zips' README.txt are made from tests/figures (cmake/figures.cmake), and their sources
@@ -14,11 +17,11 @@
 # tests/figures works out from others (the show's length in seconds and in words, the narrowest
 # console) against those. Last, the error lines the program writes, as README.md and the manual
 # page give them. The documents' own checks come first, and fail within a second.
-# Usage: docs_test.sh VERSION README CONTRIBUTING MANUAL_SOURCE WINDOWS_README_SOURCE MANUAL SCROLLER
-#        LIBFAKETIME STRACE
+# Usage: docs_test.sh VERSION README CONTRIBUTING MANUAL_SOURCE WINDOWS_README_SOURCE TESTS_README
+#        REQUIRED_STAGES MANUAL SCROLLER LIBFAKETIME STRACE
 set -eu
-version=$1 readme=$2 contributing=$3 manual_source=$4 windows_readme_source=$5 manual=$6 scroller=$7 libfaketime=$8
-strace=$9
+version=$1 readme=$2 contributing=$3 manual_source=$4 windows_readme_source=$5 tests_readme=$6 required=$7
+manual=$8 scroller=$9 libfaketime=${10} strace=${11}
 tests=$(cd "$(dirname "$0")/.." && pwd)
 # shellcheck source=tests/support.sh
 . "$tests/support.sh"
@@ -62,6 +65,45 @@ readme_files "$readme" "$version" >/dev/null
 fixed=$(grep -n -o 'scroller[-_][0-9][0-9A-Za-z._-]*[.]\(deb\|rpm\|tar[.]gz\|zip\|buildinfo\)' "$readme" | head -n 1) || true
 [ -z "$fixed" ] || fail "README.md, line ${fixed%%:*}: ${fixed#*:}, a file of one version: name it as its bullet does, <version> for the version, or with a * there"
 echo "ok: README.md: $(wc -l <"$readme") lines; its install table, a row for each of $(printf '%s\n' "$platforms" | wc -l) platforms as platforms gives it, and each kind of file named by a pattern"
+
+# tests/README.md's table of the stages names each stage in backquotes in its first column, but for
+# the row that stands for the platforms' stages, whose examples (but patterns, with a <) are
+# platforms. A stage it names that a run lacks fails naming its line; a stage a run has and it
+# lacks fails naming the stage.
+awk '$0 == "| stage | what runs |" { on = 1; next }
+     on == 1 { on = 2; next }
+     on == 2 && !/^[|]/ { exit }
+     on == 2 { row = $0; gsub(/\\[|]/, "/", row); split(row, cells, "|"); print NR, cells[2] }' "$tests_readme" >"$scratch/stage-rows"
+[ -s "$scratch/stage-rows" ] || fail "tests/README.md has no table of the stages headed | stage | what runs |"
+: >"$scratch/stages-named"
+each_platform=''
+# shellcheck disable=SC2016 # Markdown's backquotes
+while read -r line cell; do
+    names=$(printf '%s\n' "$cell" | grep -o '`[^`]*`' | tr -d '`') || true
+    case $cell in
+    'each platform of `platforms`'*)
+        each_platform=$line
+        for name in $(printf '%s\n' "$names" | grep -v '<' | grep -vx platforms); do
+            printf '%s\n' "$platforms" | awk -v name="$name" '$1 == name { found = 1 } END { exit !found }' ||
+                fail "tests/README.md, line $line: \`$name\`, which platforms does not name, where a platform is expected: remove it"
+        done ;;
+    *)
+        [ -n "$names" ] || fail "tests/README.md, line $line: a row of the stages' table that names no stage in backquotes"
+        printf '%s\n' "$names" | sed "s/^/$line /" >>"$scratch/stages-named" ;;
+    esac
+done <"$scratch/stage-rows"
+stages=$(sed 's/#.*//' "$required" | tr -s '[:blank:]' '\n' | sed '/^$/d')
+while read -r line name; do
+    printf '%s\n' "$stages" | grep -qxF -- "$name" ||
+        fail "tests/README.md, line $line: the stage $name, which tests/stages/required does not name: remove it from the table, or require it there"
+done <"$scratch/stages-named"
+for name in $stages; do
+    awk -v name="$name" '$2 == name { found = 1 } END { exit !found }' "$scratch/stages-named" ||
+        fail "tests/README.md's table of the stages has no stage $name, which tests/stages/required names: add its row"
+done
+[ -n "$each_platform" ] ||
+    fail "tests/README.md's table of the stages has no row \"each platform of \`platforms\`\", for the stage each platform has: add it"
+echo "ok: tests/README.md: its table of the stages names the $(printf '%s\n' "$stages" | wc -l) stages tests/stages/required names, and one for each platform (line $each_platform)"
 
 # grouped DOCUMENT: every number DOCUMENT writes with commas has them every three digits.
 grouped() {
