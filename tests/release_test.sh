@@ -336,12 +336,19 @@ checked_names=$(printf '%s\n' "${checked[@]}" | LC_ALL=C sort)
 [ "$checked_names" = "$platforms_files" ] ||
     fail "the programs' names and stripping were checked in files $(differs "$platforms_files" "$checked_names"), as the platforms ship"
 
+# Each .deb, installed and run; and so every .deb the platforms ship, none left out.
+run=()
 for deb in "$dist"/*.deb; do
     architecture=$(dpkg-deb -f "$deb" Architecture)
     programs_of "$architecture"
     "$tests/posix/package_test.sh" "$deb" "$version" "$(libfaketime "$architecture")" "$source" yes \
         "$architecture" || fail "$(basename "$deb")"
+    run+=("$(basename "$deb")")
 done
+platforms_debs=$(grep '[.]deb$' <<<"$expected")
+run_names=$(printf '%s\n' "${run[@]}" | LC_ALL=C sort)
+[ "$run_names" = "$platforms_debs" ] ||
+    fail "the .debs installed and run are $(differs "$platforms_debs" "$run_names"), as the platforms ship them"
 
 # A package's or a tarball's files, no more, no fewer: its program, its manual page and the license.
 holds() # ARCHIVE
@@ -395,6 +402,8 @@ first_block_alone() # PROGRAM WHAT
     [ "$(sha256sum <"$out")" = "$first_block_sha256  -" ] ||
         fail "$2 wrote a first block whose SHA-256 is $(sha256sum <"$out" | cut -d ' ' -f 1), not $first_block_sha256"
 }
+# Each static tarball; and so every one the platforms ship, none left out.
+static=()
 while read -r platform processor tag ships _ <&3; do
     [[ $platform == linux-* && ,$ships, == *,tgz,* ]] || continue
     tarball=$dist/scroller-$version-linux-$tag.tar.gz
@@ -407,7 +416,12 @@ while read -r platform processor tag ships _ <&3; do
     static_hardened "$scratch/$name/bin/scroller" "$name/bin/scroller" "$gnu_type"
     first_block_alone "$scratch/$name/bin/scroller" "$name/bin/scroller"
     echo "ok: $(basename "$tarball"): its static scroller is hardened, and writes the expected first block in an empty root"
+    static+=("$(basename "$tarball")")
 done 3<<<"$platforms"
+platforms_static=$(grep -e '-linux-.*[.]tar[.]gz$' <<<"$expected")
+static_names=$(printf '%s\n' "${static[@]}" | LC_ALL=C sort)
+[ "$static_names" = "$platforms_static" ] ||
+    fail "the static tarballs checked are $(differs "$platforms_static" "$static_names"), as the platforms ship them"
 
 # rpmlint as the distributions that take RPM packages set it: manual pages compressed with gzip, and
 # the license known by its SPDX name (Debian's rpmlint brings no list of its own). Left out: its
@@ -537,14 +551,21 @@ program_of "$dist/scroller-$version-wasm32-wasi.tar.gz" "$bad/program.wasm"
 { cat "$bad/program.wasm"; printf '\000\014\013.debug_info'; } >"$bad/debug.wasm"
 
 # Archives with a file of another owner or another time, a source tarball that names its owner, a
-# .deb made now, a tarball whose manual page is dated otherwise.
+# .deb made in 1970, one of the release's date but for its program's time, a tarball whose manual
+# page is dated otherwise.
 mkdir -p "$bad/files/scroller-$version/share/man/man1"
 echo "a file" >"$bad/files/scroller-$version/file"
-tar --owner=1000 --group=1000 --mtime="@$epoch" -czf "$bad/users.tar.gz" -C "$bad/files" "scroller-$version/file"
+echo "a file of uid 1000" >"$bad/files/scroller-$version/users-file"
+tar --numeric-owner --owner=0 --group=0 --mtime="@$epoch" -cf "$bad/users.tar" -C "$bad/files" "scroller-$version/file"
+tar --owner=1000 --group=1000 --mtime="@$epoch" -rf "$bad/users.tar" -C "$bad/files" "scroller-$version/users-file"
+gzip -9n "$bad/users.tar"
 tar --owner=root --group=root --mtime="@$epoch" -czf "$bad/named.tar.gz" -C "$bad/files" "scroller-$version/file"
 tar --numeric-owner --owner=0 --group=0 --mtime=@0 -czf "$bad/old.tar.gz" -C "$bad/files" "scroller-$version/file"
 dpkg-deb -R "$dist/scroller_${version}_amd64.deb" "$bad/amd64"
 SOURCE_DATE_EPOCH=0 dpkg-deb --root-owner-group --build "$bad/amd64" "$bad/old.deb" >/dev/null
+dpkg-deb -R "$dist/scroller_${version}_amd64.deb" "$bad/installed"
+touch -d @0 "$bad/installed/usr/bin/scroller"
+SOURCE_DATE_EPOCH=$epoch dpkg-deb --root-owner-group --build "$bad/installed" "$bad/installed.deb" >/dev/null
 tar -xzOf "$dist/scroller-$version-linux-x86_64.tar.gz" --wildcards '*/share/man/man1/scroller.1.gz' | gzip -dc |
     sed '/^\.TH /s/ [0-9]\{4\}-[0-9-]* / 1970-01-01 /' | gzip -9n >"$bad/files/scroller-$version/share/man/man1/scroller.1.gz"
 tar -czf "$bad/manual.tar.gz" -C "$bad/files" "scroller-$version/share"
@@ -642,10 +663,11 @@ WithoutAFileTheReadmeNames|ships_the_readmes_files $bad/incomplete|the release i
 WithAFileTheReadmeDoesNotName|ships_the_readmes_files $bad/renamed|the release is without scroller-$version.tar.gz, and with scroller-$version.tgz, as README.md names its files
 WithoutAFileItsSumsList|sums_every_file $bad/incomplete|the release is without scroller_${version}_armel.deb, as SHA256SUMS lists it
 WithAFileAltered|sums_every_file $bad/altered|sha256sum --check finds scroller-$version.buildinfo not as SHA256SUMS lists it
-ATarballOfAnotherOwner|owned_by_root $bad/users.tar.gz --numeric-owner|users.tar.gz lists owners 1000/1000, not 0/0
+ATarballWithAFileOfAnotherOwner|owned_by_root $bad/users.tar.gz --numeric-owner|users.tar.gz lists owners 0/0 1000/1000, not 0/0
 ASourceTarballNamingItsOwner|owned_by_root $bad/named.tar.gz|named.tar.gz lists owners root/root, not 0/0
 ATarballOfAnotherTime|dated $bad/old.tar.gz|old.tar.gz has a file time 1970-01-01 00:00:00, not $(TZ=UTC0 date -d "@$epoch")
 ADebOfAnotherTime|dated $bad/old.deb|old.deb has a file time 1 Jan 1970 00:00, not $(TZ=UTC0 date -d "@$epoch")
+ADebInstallingAFileOfAnotherTime|dated $bad/installed.deb|installed.deb has a file time 1970-01-01 00:00:00, not $(TZ=UTC0 date -d "@$epoch")
 AManualPageOfAnotherDate|manual_dated $bad/manual.tar.gz|the manual page's date in manual.tar.gz is not $(TZ=UTC0 date -d "@$epoch" +%F): .TH SCROLLER 1 1970-01-01 "scroller $version" "User Commands"
 ADebOfAnotherMaintainer|maintained $bad/maintainer.deb|maintainer.deb: Maintainer Someone Else <someone@example.org>, not $maintainer
 ADebWithAnotherChangelog|maintained $bad/changelog.deb|the changelog in changelog.deb is not doc/changelog
