@@ -32,7 +32,7 @@ if ((EUID != 0)); then
 fi
 # Entered as the build root is: in a PID namespace with a /proc of its own, which a user namespace
 # cannot mount where this machine's /proc has parts of itself hidden, as a container's often has.
-need "user namespaces with a /proc of their own" "a chroot allows none (a container entered with pivot_root does); where the kernel closes them to users, sysctl kernel.unprivileged_userns_clone=1, as root; in a container whose /proc hides parts of itself (/proc/irq, /proc/bus), run this as root" \
+need "user namespaces with a /proc of their own" "a chroot allows none (a container entered with pivot_root does); where the kernel closes them to users, sysctl kernel.unprivileged_userns_clone=1, as root; in a container whose /proc hides parts of itself (/proc/irq, /proc/bus), its root first unmounts the mounts over parts of /proc (those findmnt -R /proc lists below it), or runs this in a clone of its own" \
     unshare "${as_root_of_namespace[@]}" bwrap --ro-bind / / --unshare-pid --proc /proc true
 
 # Its suite and packages, and the platforms' processors: each Linux one adds its cross compiler and,
