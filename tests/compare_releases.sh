@@ -35,9 +35,10 @@ released_exes() # EXE...: each the release's 32-bit scroller.exe, byte for byte,
         cmp -s "$exe" "$scratch/released.exe" || fail "$exe is not the release's 32-bit scroller.exe"
     done
 }
-another "$2"
-same_sums "$2/SHA256SUMS"
-released_exes "${@:3}"
+# compare OTHER SHA256SUMS EXE...: the other release, not the release itself, with these sums and
+# exes, the release's.
+compare() { another "$1" && same_sums "$2" && released_exes "${@:3}"; }
+compare "$2" "$2/SHA256SUMS" "${@:3}"
 
 # The same checks on a bad input each, where they must fail with their own line: the release
 # itself as the other, named another way; the other release's sums with the 32-bit zip's altered,
@@ -47,13 +48,13 @@ sed '/[.]buildinfo$/d' "$2/SHA256SUMS" >"$scratch/incomplete"
 unzip -p "$release"/scroller-*-win64.zip '*/bin/scroller.exe' >"$scratch/win64.exe"
 zip=$(basename "$release"/scroller-*-win32.zip) buildinfo=$(basename "$release"/scroller-*.buildinfo)
 refuses "the release itself as the other" "$release/. is the release itself, $(shown "$(realpath "$release")"): expected a release made on another machine" \
-    another "$release/."
+    compare "$release/." "$2/SHA256SUMS" "${@:3}"
 refuses "the other release's sums with a sum altered" "$scratch/altered differs from the release's SHA256SUMS in the lines of: $zip" \
-    same_sums "$scratch/altered"
+    compare "$2" "$scratch/altered" "${@:3}"
 refuses "the other release's sums with a file left out" "$scratch/incomplete differs from the release's SHA256SUMS in the lines of: $buildinfo" \
-    same_sums "$scratch/incomplete"
-refuses "the 64-bit exe first" "$scratch/win64.exe is not the release's 32-bit scroller.exe" released_exes "$scratch/win64.exe" "${@:3}"
-refuses "the 64-bit exe last" "$scratch/win64.exe is not the release's 32-bit scroller.exe" released_exes "${@:3}" "$scratch/win64.exe"
-refuses "no exe" "no exe given to compare with the release's 32-bit scroller.exe" released_exes
+    compare "$2" "$scratch/incomplete" "${@:3}"
+refuses "the 64-bit exe first" "$scratch/win64.exe is not the release's 32-bit scroller.exe" compare "$2" "$2/SHA256SUMS" "$scratch/win64.exe" "${@:3}"
+refuses "the 64-bit exe last" "$scratch/win64.exe is not the release's 32-bit scroller.exe" compare "$2" "$2/SHA256SUMS" "${@:3}" "$scratch/win64.exe"
+refuses "no exe" "no exe given to compare with the release's 32-bit scroller.exe" compare "$2" "$2/SHA256SUMS"
 
 echo "ok: $2 has the release's $(sed -n '$=' "$release/SHA256SUMS") sums, and $(($# - 2)) exe made elsewhere is its 32-bit scroller.exe"

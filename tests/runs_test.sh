@@ -309,7 +309,10 @@ state=$(sed 's/.*) //; s/ .*//' "/proc/$(cat "$scratch/hangs.pid")/stat" 2>/dev/
 echo "ok: the hang guard stopped it with TERM, and killed it, $took ms in"
 printf '%s\n' IntoAFile >"$scratch/only-one"
 as_linux() { platform=linux; "$@"; }
+# This script itself, with a case left out where none may be, and one the table lacks.
+sed -e "s|^tests=.*|tests=$tests|" -e 's|^declare -A left_out=($|&\n    [linux/IntoAFullDisk]=any|' "$0" >"$scratch/left-out-on-linux.sh"
+sed -e "s|^tests=.*|tests=$tests|" -e 's|^declare -A left_out=($|&\n    [wasi/IntoAFloppy]=any|' "$0" >"$scratch/left-out-unknown.sh"
 refuses "a case left out on Linux" "linux/IntoAFullDisk is left out, where only windows/ and wasi/ cases may be: Linux runs every case" \
-    left_out_known windows/IntoAFullDisk linux/IntoAFullDisk
-refuses "a case left out that the table lacks" "wasi/IntoAFloppy is left out, but the table has no such case" left_out_known wasi/IntoAFloppy
+    bash "$scratch/left-out-on-linux.sh" --cases
+refuses "a case left out that the table lacks" "wasi/IntoAFloppy is left out, but the table has no such case" bash "$scratch/left-out-unknown.sh" --cases
 refuses "a record of the runs with cases skipped" "the table's cases for linux were not all run: IntoAPipe IntoANonBlockingPipeWhoseReaderStalls" as_linux every_case_ran "$scratch/only-one"

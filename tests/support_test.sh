@@ -1,8 +1,9 @@
 #!/bin/sh
 # What every script relies on to say why it failed: the hang guard, which stops a command that
 # outlives it within seconds and fails with one line naming it, while a command that ends in time
-# keeps its own status; the check of a check on a bad input (refuses); the line a bash script leaves when a command fails unchecked; the line of a
-# failed command's output that says why (scripts/why.awk).
+# keeps its own status; the check of a check on a bad input (refuses); the line a bash script
+# leaves when a command fails unchecked; the line of a failed command's output that says why
+# (scripts/why.awk); a path as the user finds it; a document's sh block, as .ci/run reads it.
 # Usage: support_test.sh
 set -eu
 tests=$(cd "$(dirname "$0")" && pwd)
@@ -109,3 +110,41 @@ $whys
 CASES
 all_ran "why.awk" "$whys" "$ran"
 echo "ok: the line that says why, a full disk first, then a diagnostic, then an error line; never a warning or CTest's own"
+
+# A path as the user finds it (shown): the build root's /src/build is the clone's build/in-root,
+# every other path stays as it is.
+paths=$(cat <<'CASES'
+/src/build/logs/release.log|build/in-root/logs/release.log
+/src/tests/figures|/src/tests/figures
+/tmp/src/build/x|/tmp/src/build/x
+CASES
+)
+ran=0
+while IFS='|' read -r path expected <&3; do
+    [ "$(shown "$path")" = "$expected" ] || fail "shown $path: \"$(shown "$path")\", not \"$expected\""
+    ran=$((ran + 1))
+done 3<<CASES
+$paths
+CASES
+all_ran "shown" "$paths" "$ran"
+echo "ok: shown names the build root's build/ as build/in-root, and leaves other paths alone"
+
+# A document's sh block (block): the one after its one mark; a mark missing or doubled fails,
+# naming it. .ci/run reads README.md's test command so: on a README without the mark it stops with
+# that line, and status 1, before running anything.
+# shellcheck disable=SC2016 # the fences are the document's own
+printf '<!-- test: x -->\n```sh\necho hi\n```\n' >"$scratch/one.md"
+printf 'no mark\n' >"$scratch/none.md"
+cat "$scratch/one.md" "$scratch/one.md" >"$scratch/two.md"
+[ "$(block "$scratch/one.md" x)" = "echo hi" ] || fail "block on a document with its mark: \"$(block "$scratch/one.md" x)\", not \"echo hi\""
+refuses "a document without the mark" "$scratch/none.md has 0 marks <!-- test: x -->, not one" block "$scratch/none.md" x
+refuses "a document with the mark twice" "$scratch/two.md has 2 marks <!-- test: x -->, not one" block "$scratch/two.md" x
+mkdir -p "$scratch/clone/.ci" "$scratch/clone/tests"
+cp "$tests/../.ci/run" "$scratch/clone/.ci/run"
+cp "$tests/support.sh" "$tests/figures" "$scratch/clone/tests"
+cp "$scratch/none.md" "$scratch/clone/README.md"
+status=0
+said=$(bash "$scratch/clone/.ci/run" 2>&1) || status=$?
+[ "$status/$said" = "1/FAIL: README.md has 0 marks <!-- test: test -->, not one: the tests read the sh block after it" ] ||
+    fail ".ci/run on a README without its mark ended \"$status/$said\", not 1 and the line naming the mark"
+echo "ok: block takes the sh block after the one mark and refuses a mark missing or doubled, and so does .ci/run"
