@@ -138,10 +138,12 @@ du -sk build | cut -f 1 >build/stages/peak-kb
 ) &
 sampler=$!
 
-# Twice as many stages at once as this run has processors (tests/stages). CTest keeps what each said, whole, in its report, and its own lines go to
-# ctest.log too, both in build/logs. (Not through its --output-log, whose file the stages inherit
-# open, which apt, in the fresh machines' mmdebstrap, fails on.) Its lines on its own files in the build root, where it keeps a log and how to run the
-# failed again, are left out: the lines after it name each failed stage's log as the user finds it.
+# Twice as many stages at once as this run has processors (tests/stages). CTest keeps what each
+# said, whole, in its report, and its own lines go to ctest.log too, both in build/logs. (Not
+# through its --output-log, whose file the stages inherit open, which apt, in the fresh machines'
+# mmdebstrap, fails on.) Its lines on its own files in the build root, where it keeps a log and how
+# to run the failed again, are left out: the lines after it name each failed stage's log as the
+# user finds it.
 mkdir -p build/logs
 rm -f build/logs/stages.xml
 status=0
