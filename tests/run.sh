@@ -138,7 +138,7 @@ du -sk build | cut -f 1 >build/stages/peak-kb
 ) &
 sampler=$!
 
-# Twice as many stages at once as this run has processors (tests/stages). CTest keeps what each
+# Two more stages at once than this run has processors (tests/stages). CTest keeps what each
 # said, whole, in its report, and its own lines go to ctest.log too, both in build/logs. (Not
 # through its --output-log, whose file the stages inherit open, which apt, in the fresh machines'
 # mmdebstrap, fails on.) Its lines on its own files in the build root, where it keeps a log and how
@@ -147,7 +147,7 @@ sampler=$!
 mkdir -p build/logs
 rm -f build/logs/stages.xml
 status=0
-(cd build/stages && ctest --parallel $((2 * $(nproc))) --output-junit "$top/build/logs/stages.xml" \
+(cd build/stages && ctest --parallel $(($(nproc) + 2)) --output-junit "$top/build/logs/stages.xml" \
     --test-output-size-passed 1000000000 --test-output-size-failed 1000000000 2>&1) |
     grep --line-buffered -v -e '^Output from these tests are in: ' -e '^Use "--rerun-failed --output-on-failure" ' | tee build/logs/ctest.log ||
     status=$?
