@@ -138,16 +138,18 @@ du -sk build | cut -f 1 >build/stages/peak-kb
 ) &
 sampler=$!
 
-# Two more stages at once than this run has processors (tests/stages). CTest keeps what each
-# said, whole, in its report, and its own lines go to ctest.log too, both in build/logs. (Not
-# through its --output-log, whose file the stages inherit open, which apt, in the fresh machines'
-# mmdebstrap, fails on.) Its lines on its own files in the build root, where it keeps a log and how
-# to run the failed again, are left out: the lines after it name each failed stage's log as the
-# user finds it.
+# A stage at once for each of this run's processors, and at least 4 (tests/stages). CTest keeps
+# what each said, whole, in its report, and its own lines go to ctest.log too, both in build/logs.
+# (Not through its --output-log, whose file the stages inherit open, which apt, in the fresh
+# machines' mmdebstrap, fails on.) Its lines on its own files in the build root, where it keeps a
+# log and how to run the failed again, are left out: the lines after it name each failed stage's
+# log as the user finds it.
 mkdir -p build/logs
 rm -f build/logs/stages.xml
 status=0
-(cd build/stages && ctest --parallel $(($(nproc) + 2)) --output-junit "$top/build/logs/stages.xml" \
+stages=$(nproc)
+((stages >= 4)) || stages=4
+(cd build/stages && ctest --parallel "$stages" --output-junit "$top/build/logs/stages.xml" \
     --test-output-size-passed 1000000000 --test-output-size-failed 1000000000 2>&1) |
     grep --line-buffered -v -e '^Output from these tests are in: ' -e '^Use "--rerun-failed --output-on-failure" ' | tee build/logs/ctest.log ||
     status=$?
